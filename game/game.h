@@ -1,0 +1,114 @@
+// The game model and its rules.
+//
+// `Game` is the whole state of one game or one map: the hex grid with its
+// tiles and objects, both players' zelks, the point budget and the queued
+// actions. Everything is fixed-size; nothing here allocates. Short-lived
+// buffers come from the `ScratchArena`, whose top the frame resets.
+#pragma once
+
+#include <stdint.h>
+
+struct AppState;
+
+enum {
+    MAX_GRID_SIZE = 100,
+    MAX_CELLS = 10000,
+    MAX_ZELKS = 10000,
+    MAX_ACTIONS = 100,      // per player and turn
+    PLAYER_COUNT = 2,
+    MAX_TURN_POINTS = 10000,
+    ACTION_COST = 50,
+};
+
+enum : uint8_t { NO_PLAYER = 255 };
+enum : uint8_t { WINNER_DRAW = 254, WINNER_NONE = 255 };
+
+enum GameMode : uint32_t { MODE_HOT_SEAT = 0, MODE_NETWORK = 1 };
+
+enum TurnState : uint32_t {
+    TURN_PLANNING = 0,
+    TURN_WAIT_READY = 1,
+    TURN_WAIT_ACTIONS = 2,
+    TURN_RESOLVING = 3,
+    TURN_GAME_OVER = 5,
+};
+
+enum ActionKind : uint8_t { ACTION_NONE = 0, ACTION_MOVE = 1, ACTION_ATTACK = 2 };
+enum ResolveStep : uint8_t { STEP_MOVE = 0, STEP_ATTACK = 1 };
+
+// Seconds of pause after every resolution step that changed the board.
+constexpr float STEP_INTERVAL = 1.0f;
+
+// One cell: column x, row y; row 0 at the bottom, odd columns half a hex higher.
+struct HexPos {
+    uint16_t x, y;
+};
+
+constexpr HexPos HEX_NONE = {32767, 32767};
+// The target of an action whose target has not been chosen yet.
+constexpr HexPos HEX_UNSET = {65535, 65535};
+
+inline bool operator==(HexPos a, HexPos b) { return a.x == b.x && a.y == b.y; }
+inline bool operator!=(HexPos a, HexPos b) { return !(a == b); }
+
+struct Zelk {
+    HexPos pos;
+    HexPos dest;     // where the zelk stands when the current move step ends
+    uint8_t player;
+    uint8_t dead;    // killed in this attack step; removed when it ends
+};
+
+struct Action {
+    uint8_t kind;    // ActionKind
+    HexPos from;
+    HexPos to;
+};
+
+struct Game {
+    uint32_t mode;               // GameMode
+    uint32_t turn_state;         // TurnState
+    float view_x, view_y;        // screen position of the grid's lower-left corner
+    float hex_size;              // circumradius on screen; 0 until fitted
+    uint16_t width, height;      // 1..100 cells
+    uint16_t turn_points;        // each player's budget at the start of a turn
+    int16_t turn_points_increment;
+    uint32_t points;             // points left to the player who is planning
+    uint8_t controlled_player;   // whose actions the local input edits
+    float step_timer;            // seconds since the last resolution step
+    uint8_t step_phase;          // ResolveStep to run next
+    HexPos last_hover;           // cell under the mouse in the previous frame
+    Action pending;              // the action being built with the mouse
+    uint8_t player_count;        // always 2
+    uint32_t zelk_count;
+    uint32_t action_counts[PLAYER_COUNT];
+    Zelk zelks[MAX_ZELKS];       // list order decides every tie-break
+    uint8_t objects[MAX_CELLS];  // row by row: index y * width + x
+    uint8_t tiles[MAX_CELLS];    // 0 a hole, 1 a tile
+    Action actions[PLAYER_COUNT][MAX_ACTIONS];
+};
+
+// Bump memory that lives for one frame at most. A user reads `top` before
+// allocating and writes it back when done.
+enum { SCRATCH_UNITS = 524288 };  // 8-byte units: 4 MiB
+struct ScratchArena {
+    uint32_t top;                 // units in use
+    uint64_t units[SCRATCH_UNITS];
+};
+
+// Game state
+bool hex_adjacent(HexPos a, HexPos b);
+bool tile_at(const Game *game, HexPos pos);
+// The first zelk in list order standing on `pos`, or null.
+Zelk *zelk_at(Game *game, HexPos pos);
+const Zelk *zelk_at(const Game *game, HexPos pos);
+// Swap removal: the last zelk moves into the freed slot.
+void remove_zelk_at(Game *game, HexPos pos);
+// The built-in 5 x 6 map.
+void game_init_default(Game *game);
+// `size` zero-filled bytes rounded up to whole units, or null when `size` is 0
+// or the arena is full (then `top` is unchanged).
+void *scratch_alloc(ScratchArena *arena, uint64_t size);
+
+// Rules
+// 0 or 1 when that player has won, WINNER_DRAW, or WINNER_NONE while play goes on.
+uint8_t game_winner(const Game *game);

@@ -1,0 +1,177 @@
+// The frame interface between the desktop host and the game.
+//
+// The game never talks to the window system, the folder functions or the
+// socket library itself: everything crosses `Platform`, which the host fills
+// before every call of `app_frame` and reads back afterwards. This header
+// holds no SDL types, so the game's code can include it freely; only the
+// host's own sources (input, folders, sockets, main) touch SDL and POSIX.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+union SDL_Event;
+
+enum {
+    PLATFORM_MEMORY_SIZE = 16777216,  // 16 MiB, zero-filled once
+    PLATFORM_MAX_EVENTS = 2048,
+    PLATFORM_TEXT_SIZE = 16,          // 15 bytes of typed text and a NUL
+};
+
+// The game's own key codes. Events carry the key's meaning in the current
+// layout; `key_down` is sampled by physical key.
+enum Key : uint16_t {
+    KEY_NONE = 0,
+    KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_PAGE_DOWN, KEY_PAGE_UP,
+    KEY_SPACE, KEY_BACKSPACE, KEY_ESCAPE,
+    KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J,
+    KEY_K, KEY_L, KEY_M, KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T,
+    KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
+    KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
+    KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9,
+    KEY_F10, KEY_F11, KEY_F12,
+    KEY_LCTRL, KEY_RCTRL, KEY_LSHIFT, KEY_RSHIFT, KEY_ENTER,
+    KEY_COUNT,
+};
+static_assert(KEY_COUNT == 63, "the key table has 63 codes");
+
+enum EventKind : uint8_t {
+    EVENT_KEY_UP = 0,
+    EVENT_KEY_DOWN = 1,
+    EVENT_MOUSE_UP = 2,
+    EVENT_MOUSE_DOWN = 3,
+    EVENT_MOUSE_MOVE = 4,
+    EVENT_WHEEL = 5,
+    EVENT_TEXT = 6,
+};
+
+// Button numbers of mouse events; the held-button masks use bit (1 << number).
+enum { MOUSE_LEFT = 1, MOUSE_MIDDLE = 2, MOUSE_RIGHT = 3 };
+enum { MOUSE_LEFT_BIT = 2, MOUSE_MIDDLE_BIT = 4, MOUSE_RIGHT_BIT = 8 };
+
+struct PlatformMouse {
+    int32_t x, y;      // pixels from the bottom-left corner
+    uint8_t button;    // mouse up / down: 1 to 3, 0 for any other button
+    uint8_t buttons;   // mouse move: held-button mask as in `mouse_buttons`
+};
+
+struct PlatformEvent {
+    uint8_t kind;      // EventKind
+    union {            // 16 bytes; what a kind does not use stays zero
+        uint16_t key;
+        PlatformMouse mouse;
+        int32_t wheel_y;   // positive away from the user
+        char text[PLATFORM_TEXT_SIZE];
+    };
+};
+
+struct NetAddress {
+    uint32_t address;  // the four octets in network order, first octet lowest
+    uint16_t port;     // host byte order
+    uint16_t game_id;
+};
+
+// A server or client handle of the socket services; opaque to the game.
+struct Connection;
+
+struct PlatformServices {
+    void *(*gl_get_proc_address)(const char *name);
+    // Names of the regular files in a folder, each heap-allocated, in a
+    // heap-allocated array ended by null; the caller frees both. Null when
+    // the folder cannot be read.
+    char **(*list_directory)(const char *path);
+    // 1 created, 0 already there, -1 any other failure.
+    int (*create_directory)(const char *path);
+    Connection *(*server_open)(NetAddress *out);
+    bool (*server_accept)(Connection *server);
+    int32_t (*server_send)(Connection *server, const void *data, int32_t count);
+    int32_t (*server_receive)(Connection *server, void *buffer, int32_t capacity);
+    void (*server_close_peer)(Connection *server);
+    void (*server_close)(Connection *server);
+    Connection *(*client_open)(const NetAddress *address);
+    int32_t (*client_poll_connect)(Connection *client);
+    int32_t (*client_send)(Connection *client, const void *data, int32_t count);
+    int32_t (*client_receive)(Connection *client, void *buffer, int32_t capacity);
+    void (*client_close)(Connection *client);
+    const char *(*last_error)(void);
+};
+
+struct Platform {
+    int32_t window_width;
+    int32_t window_height;
+    uint32_t memory_size;
+    void *memory;
+    PlatformServices services;
+
+    // The per-frame input part, from `window_focused` to `events`: zeroed by
+    // the host at the start of every frame.
+    uint8_t window_focused;
+    int32_t mouse_x;
+    int32_t mouse_y;           // from the bottom edge
+    uint8_t mouse_buttons;
+    uint8_t close_requested;
+    uint16_t event_count;
+    uint8_t key_down[KEY_COUNT];
+    PlatformEvent events[PLATFORM_MAX_EVENTS];
+
+    uint8_t quit;              // in/out: the game sets 1 to end the program
+    uint8_t fullscreen;        // in/out: the game's wish
+    double dt;                 // seconds since the previous frame
+};
+
+// The game's single entry point, defined by the screens.
+void app_frame(Platform *platform);
+
+// Input gathering, kept apart from the window so that it can be tested.
+void platform_clear_input(Platform *platform);
+// Appends an event; drops it when the queue is full.
+void platform_queue_event(Platform *platform, const PlatformEvent &event);
+// Turns one SDL event into the platform's terms (queued events, close
+// request, focus flag). `window_height` must already hold this frame's value.
+void platform_translate_event(Platform *platform, uint8_t *focus_flag, const SDL_Event &event);
+Key key_from_sdl_keycode(int32_t keycode);
+int32_t key_scancode(Key key);
+uint8_t mouse_mask_from_sdl(uint32_t sdl_state);
+// Seconds between two millisecond tick counts; 0 unless `now` is later.
+double frame_dt(uint32_t previous_ticks, uint32_t now_ticks);
+
+// The service table of this host: SDL's GL lookup, the folder services and
+// the socket services.
+PlatformServices platform_services(void);
+
+// Folder services (POSIX).
+char **folder_list(const char *path);
+int folder_create(const char *path);
+void folder_list_free(char **names);
+
+// Socket services (BSD sockets, non-blocking, IPv4).
+enum { NET_BASE_PORT = 4912, NET_PORT_TRIES = 16, NET_ERROR_SIZE = 256 };
+
+// One network adapter as far as the address search cares.
+struct NetAdapter {
+    uint32_t address;  // first IPv4 unicast address, as in `NetAddress`
+    bool up;
+    bool loopback;
+};
+
+// The machine's IPv4 adapters in the system's order; false when the list
+// cannot be had. At most `capacity` are written.
+typedef bool (*NetAdapterSource)(NetAdapter *adapters, int32_t capacity, int32_t *count);
+bool net_system_adapters(NetAdapter *adapters, int32_t capacity, int32_t *count);
+// The last adapter that is up and not a loopback wins; false when none counts.
+bool net_pick_local_address(const NetAdapter *adapters, int32_t count, uint32_t *address);
+
+Connection *server_open(NetAddress *out);
+// `server_open` with the adapter list taken from `source`.
+Connection *server_open_from(NetAddress *out, NetAdapterSource source);
+bool server_accept(Connection *server);
+int32_t server_send(Connection *server, const void *data, int32_t count);
+int32_t server_receive(Connection *server, void *buffer, int32_t capacity);
+void server_close_peer(Connection *server);
+void server_close(Connection *server);
+Connection *client_open(const NetAddress *address);
+int32_t client_poll_connect(Connection *client);
+int32_t client_send(Connection *client, const void *data, int32_t count);
+int32_t client_receive(Connection *client, void *buffer, int32_t capacity);
+void client_close(Connection *client);
+const char *net_last_error(void);

@@ -1,0 +1,114 @@
+// The desktop host: one full-screen window with an OpenGL 2.0 context, the
+// memory block, and the loop that gathers input and calls `app_frame`.
+#include "host/host.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+enum { WINDOWED_WIDTH = 1280, WINDOWED_HEIGHT = 720, WINDOWED_X = 20, WINDOWED_Y = 20 };
+
+// fatal_error closes the window before it shows its message box
+static SDL_Window *main_window;
+static Platform platform;
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) static void fatal_error(const char *format, ...)
+{
+    char message[1024] = {0};
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (main_window)
+        SDL_DestroyWindow(main_window);
+    // the box needs a display; the terminal gets the message either way
+    fprintf(stderr, "%s\n", message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
+    exit(-1);
+}
+
+static void gather_input(uint8_t *focus_flag)
+{
+    platform_clear_input(&platform);
+    SDL_GetWindowSize(main_window, &platform.window_width, &platform.window_height);
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        platform_translate_event(&platform, focus_flag, event);
+
+    const uint8_t *keys = SDL_GetKeyboardState(nullptr);
+    for (int k = 0; k < KEY_COUNT; k++)
+        platform.key_down[k] = k == KEY_NONE ? 0 : keys[key_scancode(Key(k))];
+    platform.window_focused = *focus_flag;
+
+    int x = 0, y = 0;
+    uint32_t buttons = SDL_GetMouseState(&x, &y);
+    platform.mouse_x = x;
+    platform.mouse_y = platform.window_height - y - 1;
+    platform.mouse_buttons = mouse_mask_from_sdl(buttons);
+}
+
+static void apply_fullscreen(uint8_t *applied)
+{
+    if (platform.fullscreen == *applied)
+        return;
+    *applied = platform.fullscreen;
+    if (platform.fullscreen) {
+        SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(main_window, 0);
+        SDL_SetWindowSize(main_window, WINDOWED_WIDTH, WINDOWED_HEIGHT);
+        SDL_SetWindowPosition(main_window, WINDOWED_X, WINDOWED_Y);
+    }
+}
+
+int main(int, char **)
+{
+    memset(&platform, 0, sizeof platform);
+    platform.fullscreen = 1;
+    uint8_t applied_fullscreen = 1;
+    uint8_t focus_flag = 1;
+
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        fatal_error("Couldn't initialize SDL: %s.", SDL_GetError());
+
+    main_window = SDL_CreateWindow("ZELKS", 0, 0, WINDOWED_WIDTH, WINDOWED_HEIGHT,
+                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    if (!main_window || !SDL_GL_CreateContext(main_window))
+        fatal_error("%s", SDL_GetError());
+
+    platform.memory_size = PLATFORM_MEMORY_SIZE;
+    platform.memory = calloc(1, PLATFORM_MEMORY_SIZE);
+    if (!platform.memory)
+        fatal_error("You don't have enough available memory to run this game. Try closing some stuff.");
+
+    uint32_t previous_ticks = SDL_GetTicks();
+    platform.services = platform_services();
+    srand(uint32_t(uint64_t(time(nullptr)) * previous_ticks));
+    SDL_GL_SetSwapInterval(1);
+    SDL_StartTextInput();
+
+    for (;;) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gather_input(&focus_flag);
+        uint32_t now_ticks = SDL_GetTicks();
+        platform.dt = frame_dt(previous_ticks, now_ticks);
+        platform.quit = platform.close_requested;
+
+        app_frame(&platform);
+        if (platform.quit)
+            break;
+        apply_fullscreen(&applied_fullscreen);
+        SDL_GL_SwapWindow(main_window);
+        previous_ticks = now_ticks;
+    }
+    SDL_DestroyWindow(main_window);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// Moving between screens: Escape and Back, the error screen's record, and the
+// status line's message.
+#include "screens/screens.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+const float STATUS_RED[4] = {1, 0, 0, 1};
+
+int show_error(AppState *app, uint32_t return_screen, bool internal, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(app->error_text, sizeof app->error_text, format, args);
+    va_end(args);
+    app->error_internal = internal;
+    app->error_return_screen = return_screen;
+    app->screen = SCREEN_ERROR;
+    return n;
+}
+
+void show_status(AppState *app, const float color[4], const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(app->status_text, sizeof app->status_text, format, args);
+    va_end(args);
+    for (int i = 0; i < 4; i++)
+        app->status_color[i] = color[i];
+    app->status_time = 0;
+}
+
+void debug_log(const char *, ...)
+{
+}
+
+static void editor_go_back(AppState *app)
+{
+    if (app->editor_dialog != DIALOG_NONE) {
+        app->editor_dialog = DIALOG_NONE;
+        app->editor_tool = TOOL_NONE;
+    } else if (app->editor_tool != TOOL_NONE) {
+        app->editor_tool = TOOL_NONE;
+    } else if (app->unsaved_changes) {
+        app->quit_prompt = 1;
+    } else {
+        app->screen = SCREEN_MAIN_MENU;
+    }
+}
+
+void go_back(Platform *platform)
+{
+    AppState *app = app_state(platform);
+    app->status_text[0] = 0;
+
+    // a second Escape while the prompt is open leaves for the main menu
+    if (app->quit_prompt) {
+        if (app->screen == SCREEN_GAME) {
+            link_close_client(app);
+            link_close_server(app);
+        }
+        app->quit_prompt = 0;
+        app->screen = SCREEN_MAIN_MENU;
+        return;
+    }
+
+    switch (app->screen) {
+    case SCREEN_MAIN_MENU:
+        platform->quit = 1;
+        break;
+    case SCREEN_VIDEO_SETTINGS:
+    case SCREEN_ACCESSIBILITY_SETTINGS:
+        app->screen = SCREEN_SETTINGS;
+        break;
+    case SCREEN_HOST:
+        link_close_server(app);
+        app->screen = SCREEN_MAIN_MENU;
+        break;
+    case SCREEN_CONNECTING:
+        link_close_client(app);
+        app->screen = SCREEN_MAIN_MENU;
+        break;
+    case SCREEN_EDITOR:
+        editor_go_back(app);
+        break;
+    case SCREEN_GAME:
+        if (game_winner(&app->game) == WINNER_NONE) {
+            app->quit_prompt = 1;
+        } else {
+            link_close(app);
+            app->quit_prompt = 0;
+        }
+        break;
+    case SCREEN_ERROR:
+        app->screen = app->error_return_screen;
+        break;
+    default:  // settings menu, map selection, join
+        app->screen = SCREEN_MAIN_MENU;
+        break;
+    }
+}

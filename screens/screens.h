@@ -1,0 +1,156 @@
+// The screens: the frame function with the game's whole state, the screen
+// machine, the overlays drawn over every screen, and the screens themselves.
+//
+// `AppState` is never constructed: it is the host's zero-filled memory block
+// seen as this record, so every member starts as zero (false, none, empty,
+// `SCREEN_MAIN_MENU`). It holds no heap memory of its own.
+#pragma once
+
+#include <stdint.h>
+
+#include "game/game.h"
+#include "host/host.h"
+#include "net/net.h"
+#include "render/render.h"
+
+enum Screen : uint32_t {
+    SCREEN_MAIN_MENU = 0,
+    SCREEN_SETTINGS = 1,
+    SCREEN_VIDEO_SETTINGS = 2,
+    SCREEN_ACCESSIBILITY_SETTINGS = 3,
+    SCREEN_SELECT_MAP = 4,
+    SCREEN_HOST = 5,
+    SCREEN_CONNECTING = 6,
+    SCREEN_JOIN = 7,
+    SCREEN_EDITOR = 8,
+    SCREEN_GAME = 9,
+    SCREEN_ERROR = 10,
+    SCREEN_COUNT = 11,
+};
+
+enum TextSize : uint8_t { TEXT_SIZE_SMALL = 0, TEXT_SIZE_MEDIUM = 1, TEXT_SIZE_BIG = 2 };
+extern const float text_size_heights[3];
+
+enum EditorTool : int32_t { TOOL_NONE = 0, TOOL_TILES = 1, TOOL_ZELKS = 2, TOOL_OBJECTS = 3 };
+enum EditorDialog : int32_t {
+    DIALOG_NONE = 0,
+    DIALOG_SAVE_AS = 1,
+    DIALOG_OPEN = 2,
+    DIALOG_UNSAVED = 3,
+    DIALOG_OVERWRITE = 4,
+};
+
+enum { MENU_MAX_ITEMS = 8 };
+
+// A vertical list of text entries; `selected` survives between frames.
+struct Menu {
+    const char *items[MENU_MAX_ITEMS];
+    int32_t count;
+    int32_t selected;
+};
+
+enum {
+    MAP_NAME_SIZE = 16,      // 15 characters and a NUL
+    STATUS_TEXT_SIZE = 256,
+    ERROR_TEXT_SIZE = 2048,
+};
+
+struct AppState {
+    uint8_t initialized;         // the first frame runs the set-up
+    int32_t window_width, window_height;
+    uint32_t screen;             // Screen
+    float mouse_x, mouse_y;      // window-height units, y from the bottom
+    uint8_t shift_down, ctrl_down;
+    uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
+    float dt;
+    float aspect;                // window width / height
+    uint8_t quit_prompt;
+    uint8_t show_back;
+    const char *back_label;      // null: "Back"
+
+    Link link;
+    PlatformServices services;   // copied every frame for code holding only AppState
+    uint32_t net_step;
+    TextBox join_box;
+    TextBox search_box;
+
+    Image sprite_sheet;
+    Font font, title_font;
+    GlProcs gl;
+    uint32_t hex_program;
+    int32_t hex_transform;
+    int32_t hex_v_bias;
+    uint32_t title_program;
+    int32_t title_transform;
+    int32_t title_v_x_pos;
+
+    // settings
+    uint8_t fullscreen;
+    uint8_t label_colors;
+    uint8_t show_previews;
+    uint8_t text_size;           // TextSize
+    Checkbox fullscreen_checkbox, previews_checkbox, label_colors_checkbox;
+
+    Game game;                   // the current game; also the map being edited
+    Game preview_game;           // the map under the picker's mouse
+
+    // map editor
+    int32_t editor_tool;         // EditorTool
+    uint8_t editor_zelk_player;
+    uint8_t editor_tile_kind;
+    uint8_t editor_object_kind;
+    int32_t editor_dialog;       // EditorDialog
+    TextBox name_box;
+    TextBox turn_points_box;
+    TextBox increment_box;
+    bool unsaved_changes;
+    char pending_name[MAP_NAME_SIZE];
+    char map_name[MAP_NAME_SIZE];
+
+    Menu main_menu, settings_menu;
+    int32_t picker_scroll;
+    uint8_t picker_dragging;
+
+    ScratchArena scratch;        // top goes back to 0 at the start of every frame
+    float status_time;           // seconds the status message has been shown
+    float status_color[4];
+    char status_text[STATUS_TEXT_SIZE];
+    Sprite sprites[SPRITE_COUNT];
+    uint8_t font_data[FONT_DATA_SIZE];
+    uint32_t image_pixels[IMAGE_PIXELS];
+    char shader_source[SHADER_SOURCE_SIZE];
+    char error_text[ERROR_TEXT_SIZE];
+    uint8_t error_internal;
+    uint32_t error_return_screen;    // Screen
+};
+static_assert(sizeof(AppState) <= PLATFORM_MEMORY_SIZE, "AppState must fit the memory block");
+
+inline AppState *app_state(Platform *platform)
+{
+    return static_cast<AppState *>(platform->memory);
+}
+
+// The frame function: `app_frame` (declared with the host) runs one frame.
+
+// Shows the error screen; Escape or Back leads to `return_screen`.
+__attribute__((format(printf, 4, 5)))
+int show_error(AppState *app, uint32_t return_screen, bool internal, const char *format, ...);
+// A message in the middle of the screen that fades out over 2.5 seconds.
+__attribute__((format(printf, 3, 4)))
+void show_status(AppState *app, const float color[4], const char *format, ...);
+// What Escape and the Back button do on the current screen.
+void go_back(Platform *platform);
+// Debug output; discards everything.
+__attribute__((format(printf, 1, 2)))
+void debug_log(const char *format, ...);
+
+constexpr float STATUS_LIFETIME = 2.5f;
+extern const float STATUS_RED[4];
+
+// Overlays
+// Counts the status message's life and clears it after 2.5 seconds.
+void status_line_frame(AppState *app);
+
+// Settings
+// Sets the defaults and reads settings.txt.
+void settings_load(AppState *app);

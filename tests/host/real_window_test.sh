@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The real zelks binary on the display, driven like a player: it starts full
+# screen, Ctrl+F gives a 1280 x 720 window at (20, 20) and back, Escape on the
+# main menu ends it with status 0, and closing the window ends it too.
+# Needs a display, xdotool and wmctrl; a light window manager is started when
+# none runs, since X ignores full screen without one.
+set -u
+zelks=$1
+source_dir=$2
+
+# A display of its own, so that no other test's window takes the key presses.
+if [ -z "${ZELKS_OWN_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    ZELKS_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+fail() { echo "FAIL: $*"; exit 1; }
+for tool in xdotool wmctrl openbox xdpyinfo xwininfo xprop; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no display"; exit 77; }
+
+work=$(mktemp -d /tmp/zelks-window-XXXXXX)
+wm_pid=
+game_pid=
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for folder in assets starting_maps; do
+    [ -d "$source_dir/$folder" ] && cp -r "$source_dir/$folder" "$work/"
+done
+cd "$work" || fail "no working folder"
+
+if ! wmctrl -m >/dev/null 2>&1; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+
+# Waits up to 10 s for the game's window and prints its id.
+window_of_game() {
+    for _ in $(seq 100); do
+        id=$(xdotool search --pid "$game_pid" --name '^ZELKS$' 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Prints "WxH X,Y": the size of the window's drawable area and where the
+# window stands, its window manager's frame included (what a player sees move).
+geometry() {
+    local info x y w h left=0 top=0 extents
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    w=$(awk '/Width:/ {print $2}' <<<"$info")
+    h=$(awk '/Height:/ {print $2}' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+    if [ -n "$extents" ]; then
+        left=$(cut -d, -f1 <<<"$extents" | tr -d ' ')
+        top=$(cut -d, -f3 <<<"$extents" | tr -d ' ')
+    fi
+    echo "${w}x${h} $((x - left)),$((y - top))"
+}
+
+# Waits up to 5 s for the geometry to become $2.
+expect_geometry() {
+    local got
+    for _ in $(seq 50); do
+        got=$(geometry "$1")
+        [ "$got" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "window is $got, expected $2"
+}
+
+# Waits up to 5 s for the game to end and checks its status.
+expect_exit() {
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+    wait "$game_pid"
+    local status=$?
+    game_pid=
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+"$zelks" &
+game_pid=$!
+id=$(window_of_game) || fail "no window"
+xdotool windowactivate --sync "$id" >/dev/null 2>&1
+expect_geometry "$id" "$screen 0,0"
+
+xdotool key ctrl+f
+expect_geometry "$id" "1280x720 20,20"
+xdotool key ctrl+f
+expect_geometry "$id" "$screen 0,0"
+
+xdotool key Escape
+expect_exit 0
+
+"$zelks" &
+game_pid=$!
+id=$(window_of_game) || fail "no window the second time"
+wmctrl -i -c "$id"
+expect_exit 0
+
+# failed start-ups show the message box and end with status -1, never a
+# crash: no video driver at all, and a driver without OpenGL
+SDL_VIDEODRIVER=nosuchdriver "$zelks" 2>"$work/stderr" >/dev/null &
+game_pid=$!
+box=
+for _ in $(seq 100); do
+    box=$(wmctrl -l | awk '$4 == "Error" {print $1; exit}')
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no message box"
+wmctrl -i -c "$box"
+expect_exit 255
+message=$(cat "$work/stderr")
+[ "$message" = "Couldn't initialize SDL: nosuchdriver not available." ] || fail "message: $message"
+DISPLAY= SDL_VIDEODRIVER=dummy timeout 10 "$zelks" >/dev/null 2>&1
+status=$?
+[ "$status" = 255 ] || fail "no OpenGL: status $status, expected 255"
+
+echo PASS

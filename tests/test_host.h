@@ -1,0 +1,89 @@
+// A host for screen tests: a real window with an OpenGL 2.0 context, a fresh
+// 16 MiB memory block with the real service table, and a temporary working
+// folder holding copies of the assets. Tests queue a player's input, run
+// frames, and read back pixels and `AppState`.
+//
+// Positions are in window-height units with y from the bottom, as the game
+// itself measures them.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+
+#include "host/host.h"
+#include "screens/screens.h"
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+struct TestHostOptions {
+    int width = 1280;
+    int height = 720;
+    bool assets = true;          // copy assets/ into the working folder
+    bool starting_maps = false;  // copy starting_maps/ as well
+};
+
+class TestHost {
+public:
+    TestHost();
+    explicit TestHost(const TestHostOptions &options);
+    ~TestHost();
+    TestHost(const TestHost &) = delete;
+    TestHost &operator=(const TestHost &) = delete;
+
+    // Keyboard: a press is a key down and a key up in the same frame. Held
+    // keys show in `key_down` until released.
+    void press(Key key);
+    void key_down(Key key);
+    void key_up(Key key);
+    void hold(Key key);
+    void release(Key key);
+    void type(const char *text);
+
+    // Mouse: moving queues a move event with the buttons held now.
+    void move(float x, float y);
+    void mouse_down(float x, float y, uint8_t button = MOUSE_LEFT);
+    void mouse_up(float x, float y, uint8_t button = MOUSE_LEFT);
+    void click(float x, float y, uint8_t button = MOUSE_LEFT);
+    void wheel(int32_t amount);
+    // Any event, as the host would queue it.
+    void queue(const PlatformEvent &event);
+
+    // Runs one frame, or several, each with the given elapsed time.
+    void frame(double dt = 1.0 / 60.0);
+    void frames(int count, double dt = 1.0 / 60.0);
+    // Runs frames of `dt` until `seconds` have passed.
+    void run_for(double seconds, double dt = 1.0 / 60.0);
+
+    // Pixels of the last frame; (x, y) in pixels from the bottom-left corner.
+    Rgba pixel(int x, int y) const;
+    // The pixel under a point in window-height units.
+    Rgba pixel_at(float x, float y) const;
+    // Writes the last frame as a PNG file.
+    bool save_png(const char *path) const;
+
+    AppState *app() const;
+    Platform &platform() { return platform_; }
+    const std::string &folder() const { return folder_; }
+    // Files in the working folder, by path relative to it.
+    std::string path(const char *relative) const;
+    bool write_file(const char *relative, const void *data, size_t size) const;
+    bool write_file(const char *relative, const std::string &text) const;
+    bool read_file(const char *relative, std::string *content) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int32_t px(float units) const;
+    void add_mouse_event(uint8_t kind, float x, float y, uint8_t button);
+
+    Platform platform_;
+    std::string folder_;
+    std::string previous_folder_;
+    int width_, height_;
+};
+
+// The project's source folder, for tests that read its files.
+const char *source_folder();
