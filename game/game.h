@@ -110,5 +110,26 @@ void game_init_default(Game *game);
 void *scratch_alloc(ScratchArena *arena, uint64_t size);
 
 // Rules
+// 50 for a move or an attack; more than any budget for anything else.
+uint32_t action_cost(uint8_t kind);
+// Checks an action against the grid and the same player's earlier actions.
+bool action_valid(const Game *game, const Action *action, const Action *list, uint32_t count);
+// Appends `pending` to the controlled player's list if it is valid, new and
+// paid for; always leaves no action pending.
+void queue_pending_action(AppState *app);
+// Every action of the controlled player starting or ending on `pos`, refunded.
+void cancel_actions_at(Game *game, HexPos pos);
+void undo_last_action(Game *game);
+void clear_actions(Game *game);
+// Hot-seat hand-over: the next player plans, or the turn resolves.
+void end_planning(Game *game);
+// Runs the step named by `step_phase`; true when it changed the game.
+bool resolve_step(Game *game, ScratchArena *scratch);
+// Makes the zelk stay, and every zelk queued behind it.
+void hold_zelk(Game *game, Zelk *zelk);
+// Paces the resolution: one step per interval, the turn's end when a move
+// step and the attack step after it change nothing.
+void resolve_update(Game *game, ScratchArena *scratch, float dt);
+void finish_turn(Game *game);
 // 0 or 1 when that player has won, WINNER_DRAW, or WINNER_NONE while play goes on.
 uint8_t game_winner(const Game *game);
