@@ -152,5 +152,7 @@ extern const float STATUS_RED[4];
 void status_line_frame(AppState *app);
 
 // Settings
-// Sets the defaults and reads settings.txt.
+// Sets the defaults and reads settings.txt, or writes it when it is missing.
 void settings_load(AppState *app);
+// Writes settings.txt; false (with a line on standard output) when it could not.
+bool settings_save(AppState *app);
