@@ -167,5 +167,7 @@ void main_menu_frame(Platform *platform);
 void settings_menu_frame(Platform *platform);
 
 // Settings
-// Sets the defaults and reads settings.txt.
+// Sets the defaults and reads settings.txt, or writes it when it is missing.
 void settings_load(AppState *app);
+// Writes settings.txt; false (with a line on standard output) when it could not.
+bool settings_save(AppState *app);

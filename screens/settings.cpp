@@ -1,7 +1,52 @@
-// The four user settings.
+// The four user settings and settings.txt, which keeps them between runs.
 #include "screens/screens.h"
 
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "maplib/maplib.h"
+
 const float text_size_heights[3] = {0.03f, 0.04f, 0.05f};
+
+static const char SETTINGS_FILE[] = "settings.txt";
+
+enum { SETTINGS_LINE_SIZE = 256 };
+
+// A decimal value, leniently: leading blanks, a sign, the digits up to the
+// first other character (none gives 0); only the low 8 bits are kept, so the
+// arithmetic is done modulo 256 and no length of digits can overflow.
+static uint8_t parse_setting_value(const char *text)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    uint32_t value = 0;
+    for (; isdigit((unsigned char)*text); text++)
+        value = (value * 10 + uint32_t(*text - '0')) & 0xFF;
+    return uint8_t(negative ? (256 - value) & 0xFF : value);
+}
+
+static void settings_apply_line(AppState *app, char *line)
+{
+    char *separator = strstr(line, ": ");
+    if (line[0] == '#' || !separator)
+        return;
+    *separator = 0;
+    uint8_t value = parse_setting_value(separator + 2);
+    if (strcmp(line, "fullscreen") == 0)
+        app->fullscreen = value;
+    else if (strcmp(line, "label zelks") == 0)
+        app->label_colors = value;
+    else if (strcmp(line, "text size") == 0)
+        app->text_size = value;
+    else if (strcmp(line, "previews") == 0)
+        app->show_previews = value;
+    else
+        debug_log("!! Warning: property %s not recognized.\n", line);
+}
 
 void settings_load(AppState *app)
 {
@@ -9,4 +54,31 @@ void settings_load(AppState *app)
     app->label_colors = 0;
     app->show_previews = 1;
     app->text_size = TEXT_SIZE_SMALL;
+
+    FILE *file = fopen(SETTINGS_FILE, "r");
+    if (!file) {
+        settings_save(app);
+        return;
+    }
+    char line[SETTINGS_LINE_SIZE];
+    while (fgets(line, sizeof line, file))
+        settings_apply_line(app, line);
+    fclose(file);
+
+    // only three heights exist
+    if (app->text_size > TEXT_SIZE_BIG)
+        app->text_size = TEXT_SIZE_SMALL;
+}
+
+bool settings_save(AppState *app)
+{
+    char text[128];
+    int length = snprintf(text, sizeof text, "fullscreen: %d\nlabel zelks: %d\ntext size: %d\npreviews: %d\n",
+                          app->fullscreen, app->label_colors, app->text_size, app->show_previews);
+    // written whole through a temporary file: a full disk keeps the old settings
+    if (file_replace(SETTINGS_FILE, text, size_t(length)) != FILE_REPLACED) {
+        printf("!!! Failed to write settings.\n");
+        return false;
+    }
+    return true;
 }

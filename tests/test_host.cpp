@@ -62,25 +62,66 @@ const char *source_folder()
     return ZELKS_SOURCE_DIR;
 }
 
+TempFolder::TempFolder()
+{
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd))
+        previous_ = cwd;
+    char pattern[] = "/tmp/zelks-test-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+        perror("test folder");
+        abort();
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    if (!previous_.empty() && chdir(previous_.c_str()) != 0)
+        perror("test folder: chdir back");
+    run("rm -rf '" + path_ + "'");
+}
+
+std::string TempFolder::path(const char *relative) const
+{
+    return path_ + "/" + relative;
+}
+
+bool TempFolder::write_file(const char *relative, const void *data, size_t size) const
+{
+    FILE *file = fopen(path(relative).c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+bool TempFolder::write_file(const char *relative, const std::string &text) const
+{
+    return write_file(relative, text.data(), text.size());
+}
+
+bool TempFolder::read_file(const char *relative, std::string *content) const
+{
+    FILE *file = fopen(path(relative).c_str(), "rb");
+    if (!file)
+        return false;
+    content->clear();
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+        content->append(chunk, n);
+    fclose(file);
+    return true;
+}
+
 TestHost::TestHost() : TestHost(TestHostOptions()) {}
 
 TestHost::TestHost(const TestHostOptions &options) : width_(options.width), height_(options.height)
 {
     shared_window(width_, height_);
-
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd))
-        previous_folder_ = cwd;
-    char pattern[] = "/tmp/zelks-test-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        perror("test host: mkdtemp");
-        abort();
-    }
-    folder_ = pattern;
-    if ((options.assets && !copy_folder("assets", folder_)) ||
-        (options.starting_maps && !copy_folder("starting_maps", folder_)))
-        abort();
-    if (chdir(folder_.c_str()) != 0)
+    if ((options.assets && !copy_folder("assets", folder_.path())) ||
+        (options.starting_maps && !copy_folder("starting_maps", folder_.path())))
         abort();
 
     memset(&platform_, 0, sizeof platform_);
@@ -96,9 +137,6 @@ TestHost::TestHost(const TestHostOptions &options) : width_(options.width), heig
 TestHost::~TestHost()
 {
     free(platform_.memory);
-    if (!previous_folder_.empty() && chdir(previous_folder_.c_str()) != 0)
-        perror("test host: chdir back");
-    run("rm -rf '" + folder_ + "'");
 }
 
 int32_t TestHost::px(float units) const
@@ -251,37 +289,4 @@ bool TestHost::save_png(const char *path) const
 AppState *TestHost::app() const
 {
     return static_cast<AppState *>(platform_.memory);
-}
-
-std::string TestHost::path(const char *relative) const
-{
-    return folder_ + "/" + relative;
-}
-
-bool TestHost::write_file(const char *relative, const void *data, size_t size) const
-{
-    FILE *file = fopen(path(relative).c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && ok;
-}
-
-bool TestHost::write_file(const char *relative, const std::string &text) const
-{
-    return write_file(relative, text.data(), text.size());
-}
-
-bool TestHost::read_file(const char *relative, std::string *content) const
-{
-    FILE *file = fopen(path(relative).c_str(), "rb");
-    if (!file)
-        return false;
-    content->clear();
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
-        content->append(chunk, n);
-    fclose(file);
-    return true;
 }

@@ -17,6 +17,26 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
+// A fresh folder under /tmp that is the working folder while it lives.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &path() const { return path_; }
+    // Files in the folder, by path relative to it.
+    std::string path(const char *relative) const;
+    bool write_file(const char *relative, const void *data, size_t size) const;
+    bool write_file(const char *relative, const std::string &text) const;
+    bool read_file(const char *relative, std::string *content) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
 struct TestHostOptions {
     int width = 1280;
     int height = 720;
@@ -65,12 +85,8 @@ public:
 
     AppState *app() const;
     Platform &platform() { return platform_; }
-    const std::string &folder() const { return folder_; }
-    // Files in the working folder, by path relative to it.
-    std::string path(const char *relative) const;
-    bool write_file(const char *relative, const void *data, size_t size) const;
-    bool write_file(const char *relative, const std::string &text) const;
-    bool read_file(const char *relative, std::string *content) const;
+    // The working folder, with the assets copied in.
+    const TempFolder &folder() const { return folder_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -79,9 +95,8 @@ private:
     int32_t px(float units) const;
     void add_mouse_event(uint8_t kind, float x, float y, uint8_t button);
 
+    TempFolder folder_;
     Platform platform_;
-    std::string folder_;
-    std::string previous_folder_;
     int width_, height_;
 };
 

@@ -23,12 +23,12 @@ protected:
         host.frame();
         return testing::internal::GetCapturedStdout();
     }
-    void remove_asset(const char *name) { ASSERT_EQ(remove(host.path(name).c_str()), 0); }
-    void write_asset(const char *name, const std::string &bytes) { ASSERT_TRUE(host.write_file(name, bytes)); }
+    void remove_asset(const char *name) { ASSERT_EQ(remove(host.folder().path(name).c_str()), 0); }
+    void write_asset(const char *name, const std::string &bytes) { ASSERT_TRUE(host.folder().write_file(name, bytes)); }
     std::string read_asset(const char *name)
     {
         std::string bytes;
-        EXPECT_TRUE(host.read_file(name, &bytes));
+        EXPECT_TRUE(host.folder().read_file(name, &bytes));
         return bytes;
     }
     AppState *app() { return host.app(); }
@@ -362,7 +362,7 @@ TEST(GlProcsFetch, AMissingEntryPointEndsTheProgram)
 TEST(SpriteSheet, WithoutMipmapsMinificationIsLinear)
 {
     TestHost host;
-    host.write_file("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()));
+    host.folder().write_file("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()));
     host.frame();
     AppState *app = host.app();
     const struct {

@@ -147,7 +147,7 @@ TEST(TextWithoutFont, MeasuresZeroAndDrawsNothing)
 {
     TestHostOptions options;
     TestHost host(options);
-    remove(host.path("assets/font.ttf").c_str());
+    remove(host.folder().path("assets/font.ttf").c_str());
     testing::internal::CaptureStdout();
     host.frame();
     testing::internal::GetCapturedStdout();

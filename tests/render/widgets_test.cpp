@@ -34,7 +34,7 @@ class Widgets : public testing::Test {
 protected:
     void SetUp() override
     {
-        host.write_file("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()));
+        host.folder().write_file("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()));
         host.frame();
     }
     AppState *app() { return host.app(); }

@@ -1,0 +1,46 @@
+// The map library: the `maps` folder, seeded from `starting_maps` on the
+// first run; saving and loading map files; the map picker and the map
+// selection screen.
+//
+// A map is one file named after the map, holding the map format. Saving
+// never leaves a broken file in place of a good one: the bytes go to a
+// hidden temporary file beside the target, which then replaces it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "game/game.h"
+#include "host/host.h"
+
+struct AppState;
+struct TextBox;
+
+enum {
+    MAP_PATH_SIZE = 512,
+    MAP_PATH_NAME_MAX = 500,       // characters of a name put into a path
+    MAP_FILE_MAX_SIZE = 100000,    // a map file must be smaller to load
+    MAP_SAVE_BUFFER_SIZE = 65536,
+    MAP_RESULT_NAME_SIZE = 16,     // a chosen name: 15 characters and a NUL
+};
+
+// Map storage
+// First-frame set-up: creates `maps` and, only when it did not exist, copies
+// every regular file of `starting_maps` into it.
+void map_folders_prepare(AppState *app);
+// Writes the game to maps/<name>; failures go to the error screen, which
+// returns to the editor. True when the file was written completely.
+bool map_save(AppState *app, const char *name, const Game *game);
+// Reads maps/<name> into the game: 1 loaded, 0 no such file, -1 an empty name
+// or a file that cannot be used (reported when `report` is set, the error
+// screen returning to `return_screen`). The game's `mode` is kept.
+int map_load(AppState *app, Game *game, const char *name, bool report, uint32_t return_screen);
+enum FileReplaceResult { FILE_REPLACED, FILE_OPEN_FAILED, FILE_WRITE_FAILED };
+// Replaces the file at `path` by `size` bytes, through a temporary file
+// beside it; the old file stays as it was unless the new one is complete.
+FileReplaceResult file_replace(const char *path, const void *data, size_t size);
+// Whether a name in a folder listing is one of our temporary files.
+bool is_temporary_file(const char *name);
+
+// Map picker
+enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/test_host.h"
+
+namespace {
+
+struct FreeApp {
+    void operator()(AppState *app) const { free(app); }
+};
+
+class Settings : public testing::Test {
+protected:
+    Settings() : app(static_cast<AppState *>(calloc(1, sizeof(AppState)))) {}
+    std::string file() const
+    {
+        std::string text;
+        EXPECT_TRUE(folder.read_file("settings.txt", &text));
+        return text;
+    }
+
+    TempFolder folder;
+    std::unique_ptr<AppState, FreeApp> app;
+};
+
+TEST_F(Settings, MissingFileIsWrittenWithTheDefaults)
+{
+    settings_load(app.get());
+    EXPECT_EQ(app->fullscreen, 1);
+    EXPECT_EQ(app->label_colors, 0);
+    EXPECT_EQ(app->text_size, 0);
+    EXPECT_EQ(app->show_previews, 1);
+    EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 0\ntext size: 0\npreviews: 1\n");
+}
+
+struct ReadCase {
+    const char *name;
+    std::string content;
+    uint8_t fullscreen, label_colors, text_size, show_previews;
+};
+
+const ReadCase kRead[] = {
+    {"all four", "fullscreen: 0\nlabel zelks: 1\ntext size: 2\npreviews: 0\n", 0, 1, 2, 0},
+    {"any order, no final newline", "previews: 0\ntext size: 1\nfullscreen: 0", 0, 0, 1, 0},
+    {"comment, no space, leading space",
+     "# fullscreen: 0\nfullscreen:0\n fullscreen: 0\nfullscreen : 0\n", 1, 0, 0, 1},
+    {"a key twice: the later wins", "label zelks: 1\nlabel zelks: 0\nlabel zelks: 3\n", 1, 3, 0, 1},
+    {"low 8 bits", "text size: 257\n", 1, 0, 1, 1},
+    {"seven stays seven", "previews: 7\n", 1, 0, 0, 7},
+    {"blanks, sign, trailing junk", "text size:    +2 big\nlabel zelks: -255\n", 1, 1, 2, 1},
+    {"no digits read as 0", "fullscreen: on\npreviews: \n", 0, 0, 0, 0},
+    {"a huge number keeps its low bits", "previews: 99999999999999999999999\n", 1, 0, 0, 255},
+    {"text size outside the table falls back to small", "text size: 3\n", 1, 0, 0, 1},
+    {"unknown keys are ignored", "volume: 3\nFullscreen: 0\n", 1, 0, 0, 1},
+    {"a long line arrives in 255-character pieces",
+     std::string(255, 'x') + "previews: 0\n", 1, 0, 0, 0},
+    {"garbage", std::string("\x01\xff\x00: 9\n\xfe\xfe", 10), 1, 0, 0, 1},
+};
+
+TEST_F(Settings, ReadsLeniently)
+{
+    for (const ReadCase &c : kRead) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.write_file("settings.txt", c.content));
+        settings_load(app.get());
+        EXPECT_EQ(app->fullscreen, c.fullscreen);
+        EXPECT_EQ(app->label_colors, c.label_colors);
+        EXPECT_EQ(app->text_size, c.text_size);
+        EXPECT_EQ(app->show_previews, c.show_previews);
+        // reading never rewrites an existing file
+        EXPECT_EQ(file(), c.content);
+    }
+}
+
+TEST_F(Settings, SaveWritesTheValuesAsTheyAre)
+{
+    ASSERT_TRUE(folder.write_file("settings.txt", "previews: 7\nfullscreen: 0\n"));
+    settings_load(app.get());
+    EXPECT_TRUE(settings_save(app.get()));
+    EXPECT_EQ(file(), "fullscreen: 0\nlabel zelks: 0\ntext size: 0\npreviews: 7\n");
+}
+
+TEST_F(Settings, AFailedWriteKeepsTheOldFileAndTheValues)
+{
+    const std::string good = "fullscreen: 0\nlabel zelks: 1\ntext size: 1\npreviews: 1\n";
+    ASSERT_TRUE(folder.write_file("settings.txt", good));
+    settings_load(app.get());
+    // the temporary file's place is taken, so nothing can be written
+    ASSERT_EQ(mkdir(folder.path(".settings.txt.saving").c_str(), 0777), 0);
+
+    app->show_previews = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(settings_save(app.get()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Failed to write settings.\n");
+    EXPECT_EQ(file(), good);
+    EXPECT_EQ(app->show_previews, 0);
+    EXPECT_EQ(app->label_colors, 1);
+}
+
+TEST_F(Settings, UnwritableFolderLeavesTheDefaultsInMemory)
+{
+    ASSERT_EQ(mkdir(folder.path(".settings.txt.saving").c_str(), 0777), 0);
+    testing::internal::CaptureStdout();
+    settings_load(app.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Failed to write settings.\n");
+    EXPECT_EQ(app->fullscreen, 1);
+    EXPECT_EQ(app->show_previews, 1);
+    std::string text;
+    EXPECT_FALSE(folder.read_file("settings.txt", &text));
+}
+
+}  // namespace
