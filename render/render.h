@@ -69,6 +69,23 @@ enum SpriteId : uint32_t {
     SPRITE_COUNT = 8,
 };
 
+// Where each picture lies in the sheet, in pixels from its lower-left corner
+// (the first pixel row of the BMP file is the bottom row). The sheet's
+// generator draws the pictures into the same rectangles.
+struct SpriteRect {
+    uint16_t x, y, width, height;
+};
+constexpr SpriteRect SPRITE_RECTS[SPRITE_COUNT] = {
+    {0, 0, 0, 0},          // SPRITE_NONE
+    {20, 20, 256, 256},    // SPRITE_ZELK
+    {20, 400, 256, 256},   // SPRITE_OBJECT
+    {20, 290, 250, 100},   // SPRITE_MOVE, pointing right
+    {280, 290, 250, 100},  // SPRITE_ATTACK, pointing right
+    {300, 20, 128, 128},   // SPRITE_BOX
+    {450, 20, 128, 128},   // SPRITE_BOX_CHECKED
+    {300, 160, 128, 128},  // SPRITE_ARROW
+};
+
 struct Sprite {
     uint16_t width, height;  // pixels
     float u, v;              // lower-left corner in texture coordinates

@@ -9,21 +9,6 @@
 
 namespace {
 
-struct SpriteRect {
-    uint16_t x, y, width, height;  // pixels from the sheet's lower-left corner
-};
-
-const SpriteRect SPRITE_RECTS[SPRITE_COUNT] = {
-    {0, 0, 0, 0},          // SPRITE_NONE
-    {20, 20, 256, 256},    // SPRITE_ZELK
-    {20, 400, 256, 256},   // SPRITE_OBJECT
-    {20, 290, 250, 100},   // SPRITE_MOVE
-    {280, 290, 250, 100},  // SPRITE_ATTACK
-    {300, 20, 128, 128},   // SPRITE_BOX
-    {450, 20, 128, 128},   // SPRITE_BOX_CHECKED
-    {300, 160, 128, 128},  // SPRITE_ARROW
-};
-
 uint32_t word_at(const uint8_t *bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |

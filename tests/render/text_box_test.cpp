@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "tests/render/gl_spy.h"
+#include "tests/render/test_events.h"
 #include "tests/test_host.h"
 
 namespace {
@@ -125,15 +126,7 @@ protected:
         snprintf(ev.text, sizeof ev.text, "%s", t);
         return ev;
     }
-    PlatformEvent press(float x, float y, uint8_t button)
-    {
-        PlatformEvent ev = {};
-        ev.kind = EVENT_MOUSE_DOWN;
-        ev.mouse.x = int32_t(x * float(host.height()));
-        ev.mouse.y = int32_t(y * float(host.height()));
-        ev.mouse.button = button;
-        return ev;
-    }
+    PlatformEvent press(float x, float y, uint8_t button) { return mouse_press(host, x, y, button); }
     void type_times(const char *t, int count)
     {
         for (int i = 0; i < count; i++)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/render/gl_spy.h"
+#include "tests/render/test_events.h"
 #include "tests/render/test_bmp.h"
 #include "tests/test_host.h"
 
@@ -43,15 +44,7 @@ protected:
         app()->mouse_x = x;
         app()->mouse_y = y;
     }
-    PlatformEvent press(float x, float y, uint8_t button)
-    {
-        PlatformEvent ev = {};
-        ev.kind = EVENT_MOUSE_DOWN;
-        ev.mouse.x = int32_t(x * float(host.height()));
-        ev.mouse.y = int32_t(y * float(host.height()));
-        ev.mouse.button = button;
-        return ev;
-    }
+    PlatformEvent press(float x, float y, uint8_t button) { return mouse_press(host, x, y, button); }
     // The colour the button's label was drawn in.
     std::vector<float> drawn_color(const Button &button)
     {
