@@ -6,7 +6,6 @@
 
 float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left)
 {
-    (void)y;  // the pen never leaves its baseline
     if (font->baked_height <= 0)
         return *x;
     float height = font->baked_height;
@@ -45,6 +44,7 @@ float draw_text(const Font *font, const char *text, float *x, float *y, bool dra
         vertex_texcoord(s0, t1);
         vertex_pos(x0, bottom);
     }
+    // y stays as given: the pen never leaves its baseline
     *x = px * inv;
     return *x;
 }
