@@ -4,12 +4,19 @@
 // Coordinates everywhere are fractions of the window height: x from 0 to
 // `aspect` (width / height), y from 0 at the bottom to 1 at the top. Low-level
 // draw routines only emit vertices into a batch that the caller has opened
-// with the right texture bound.
+// with the right texture bound. Every vertex goes through the vertex module
+// below, so how vertices reach GL can change in one place.
+//
+// Asset problems are printed on standard output and the game goes on with
+// what could be built; only a missing GL entry point ends the program.
 #pragma once
 
 #include <stdint.h>
 
 #include <stb/stb_truetype.h>
+
+#include "game/game.h"
+#include "host/host.h"
 
 struct AppState;
 
@@ -60,6 +67,23 @@ enum SpriteId : uint32_t {
     SPRITE_BOX_CHECKED = 6,
     SPRITE_ARROW = 7,
     SPRITE_COUNT = 8,
+};
+
+// Where each picture lies in the sheet, in pixels from its lower-left corner
+// (the first pixel row of the BMP file is the bottom row). The sheet's
+// generator draws the pictures into the same rectangles.
+struct SpriteRect {
+    uint16_t x, y, width, height;
+};
+constexpr SpriteRect SPRITE_RECTS[SPRITE_COUNT] = {
+    {0, 0, 0, 0},          // SPRITE_NONE
+    {20, 20, 256, 256},    // SPRITE_ZELK
+    {20, 400, 256, 256},   // SPRITE_OBJECT
+    {20, 290, 250, 100},   // SPRITE_MOVE, pointing right
+    {280, 290, 250, 100},  // SPRITE_ATTACK, pointing right
+    {300, 20, 128, 128},   // SPRITE_BOX
+    {450, 20, 128, 128},   // SPRITE_BOX_CHECKED
+    {300, 160, 128, 128},  // SPRITE_ARROW
 };
 
 struct Sprite {
@@ -122,3 +146,141 @@ struct TextBox {
     bool focused;
     char text[TEXT_BOX_SIZE];
 };
+
+// ---- Vertex module: every vertex the game emits passes here ----------------
+// Immediate mode: a batch is glBegin ... glEnd; attributes are set before the
+// position that takes them.
+void vertex_begin(uint32_t mode);
+void vertex_end(void);
+void vertex_color(float r, float g, float b, float a);
+void vertex_texcoord(float u, float v);
+// A shader's float attribute; location 0 is skipped, since it is gl_Vertex's
+// (the lookups keep 0 for a missing attribute) and would emit a stray vertex.
+void vertex_attrib(const GlProcs *gl, int32_t location, float value);
+void vertex_pos(float x, float y);
+// Texturing on, `texture` bound, a GL_QUADS batch open; and the reverse.
+void textured_batch_begin(uint32_t texture);
+void textured_batch_end(void);
+
+// ---- GL set-up and assets -----------------------------------------------
+constexpr float TITLE_FONT_SIZE = 0.07f;
+
+// First frame: entry points, the two shader programs, the sprite sheet and
+// both fonts.
+void graphics_init(AppState *app);
+// Fetches the 23 entry points; a missing one but glGenerateMipmap ends the
+// process with status -1.
+void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name));
+// A compiled shader, or 0 with a message.
+uint32_t shader_compile(AppState *app, const char *path, uint32_t type);
+// A linked program, or 0 with a message.
+uint32_t shader_program_load(AppState *app, const char *vertex_path, const char *fragment_path);
+// The sheet's texture is 0 when its pixels could not be loaded; its width and
+// height are those of the header whenever the header was read.
+void bmp_load_texture(AppState *app, const char *path, Image *image);
+// The seven sprite rectangles in texture coordinates of `sheet`.
+void sprites_fill(Sprite sprites[SPRITE_COUNT], const Image *sheet);
+// Reads the whole font file into `font_data`; false (with a message) when it
+// is missing or larger than the buffer.
+bool font_file_read(AppState *app, const char *path);
+// Bakes `font` at `size` (a fraction of the window height) from `data`.
+bool font_bake(AppState *app, Font *font, const uint8_t *data, float size);
+// stbtt_BakeFontBitmap with stb's own allocations taken from `arena` and
+// given back by the time it returns.
+int font_bake_bitmap(ScratchArena *arena, const uint8_t *data, float pixel_height,
+                     uint8_t *bitmap, int side, stbtt_bakedchar *glyphs);
+
+// ---- Text -----------------------------------------------------------------
+// A line counts as this much of its font's size high for all layout.
+constexpr float TEXT_LINE_HEIGHT = 0.666667f;
+
+// Lays out one line from the pen (x, y), the start of its baseline; with
+// `draw` it emits the glyph quads, cut at `clip_left`, into an open quad
+// batch, otherwise it makes no GL call. Returns and stores the pen x after
+// the last glyph; y is unchanged. A font never baked measures 0 and draws
+// nothing.
+float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left);
+// One line centred on `centre`; returns the pen x after the last glyph.
+float draw_text_centered(const Font *font, const char *text, Vec2 centre);
+// Width of a line.
+float text_width(const Font *font, const char *text);
+// A whole line in its own batch: texturing on, the atlas bound, the colour.
+void text_line(const Font *font, const char *text, Vec2 pen, const float color[4]);
+void text_line_centered(const Font *font, const char *text, Vec2 centre, const float color[4]);
+// Deletes the old atlas and bakes again from the font's own data.
+bool font_rebake(AppState *app, Font *font, float size);
+
+// ---- Widgets --------------------------------------------------------------
+// Half-open: the left and bottom edges are inside, the right and top are not.
+bool point_in_rect(Vec2 corner, Vec2 size, Vec2 point);
+bool point_in_centered_rect(Vec2 centre, Vec2 size, Vec2 point);
+
+Vec2 button_size(const Button *button, const AppState *app);
+Vec2 button_origin(const Button *button, Vec2 size);
+// Into an open quad batch with the label's atlas or the sprite sheet bound.
+void button_draw(const Button *button, const AppState *app);
+// A left press inside an enabled button.
+bool button_clicked(const Button *button, const AppState *app, const PlatformEvent &event);
+
+constexpr float CHECKBOX_SIDE = 0.04f;
+// Into an open quad batch with the sprite sheet bound.
+void checkbox_draw(const Checkbox *checkbox, const AppState *app);
+// Into an open quad batch with the checkbox font's atlas bound.
+void checkbox_draw_label(const Checkbox *checkbox, const AppState *app, const char *label);
+
+int filter_printable(int c);
+int filter_map_name(int c);
+int filter_integer(int c);
+int filter_hex(int c);
+// True when `filter` (printable characters when null) accepts every character.
+bool all_chars_pass(const char *text, CharFilter filter);
+// Appends what fits into a buffer of `size` bytes, keeping the terminator.
+void text_append_bounded(char *buffer, uint32_t size, const char *addition);
+// Characters the box holds: 32 for capacity 0, at most 63.
+uint32_t text_box_capacity(const TextBox *box);
+// True when Return submitted the focused box.
+bool text_box_handle_event(TextBox *box, const AppState *app, const PlatformEvent &event);
+// Opens and closes its own batches.
+void text_box_draw(const TextBox *box, const AppState *app);
+// Rewrites the text as an integer within [min, max]; unusable text becomes
+// `fallback`.
+void text_box_clamp_int(TextBox *box, int32_t min, int32_t max, int32_t fallback);
+
+// ---- Hex grid -------------------------------------------------------------
+// Flat-topped hexes in columns, odd columns half a hex higher; r is the
+// circumradius and the origin the lower-left corner of the grid's box.
+constexpr float HEX_HALF_HEIGHT = 0.8660254f;  // sqrt 3 / 2
+constexpr float HEX_SQRT3 = 1.7320508f;
+constexpr float HEX_INV_HALF_HEIGHT = 1.1547005f;  // 2 / sqrt 3
+
+extern const float PLAYER_COLORS[2][4];
+extern const float TILE_COLORS[3][3];
+// The 3-colouring: neighbouring hexes never share an index.
+uint32_t tile_color_index(uint32_t column, uint32_t row);
+
+Vec2 hex_center(int32_t column, int32_t row, float r, Vec2 origin);
+// The hex whose centre is nearest; HEX_NONE when r is 0. Negative columns
+// and rows come out as 65535 and the like: callers check the grid's size.
+HexPos hex_at_point(Vec2 point, float r, Vec2 origin);
+// The largest hex size that fits the grid into the rectangle, centred.
+void grid_fit(Game *game, Vec2 lower_left, Vec2 upper_right);
+
+// Selects `program` and loads the frame's projection into its `transform`
+// uniform, the same matrix the fixed-function pipeline uses.
+void program_use(const AppState *app, uint32_t program, int32_t transform);
+// The hex program with the frame's projection and a GL_TRIANGLES batch; the
+// caller ends it with vertex_end and glUseProgram(0).
+void hex_batch_begin(const AppState *app);
+void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4]);
+// The whole grid picture; `game` may be null for a plain grid.
+void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
+               int32_t columns, int32_t rows, bool highlight);
+// The game's grid in its own view, its zelks and, with the setting, labels.
+void board_draw(const AppState *app, const Game *game, float alpha, bool highlight);
+// These three go into an open quad batch with the sprite sheet bound.
+void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4]);
+void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);
+void sprite_draw(const AppState *app, uint32_t sprite, Vec2 corner, Vec2 size);
+// Turned q quarter turns clockwise inside the same rectangle.
+void sprite_draw_rotated(const AppState *app, uint32_t sprite, int32_t quarter_turns, Vec2 corner,
+                         Vec2 size);

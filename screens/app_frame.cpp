@@ -29,8 +29,20 @@ static void frame_begin(AppState *app, Platform *platform)
 static void first_frame(AppState *app, Platform *platform)
 {
     settings_load(app);
+    graphics_init(app);
     platform->fullscreen = app->fullscreen;
+    // the map folders are prepared here, once the map library exists
     app->initialized = 1;
+}
+
+// Text keeps its size as a fraction of the window height. Without a font
+// file there is nothing to bake from.
+static void fonts_follow_window(AppState *app)
+{
+    Font *fonts[2] = {&app->font, &app->title_font};
+    for (Font *font : fonts)
+        if (font->data && int32_t(font->baked_height) != app->window_height)
+            font_rebake(app, font, font->size);
 }
 
 // Escape, Ctrl+F, and Shift / Ctrl clicks turned into right / middle clicks,
@@ -59,11 +71,22 @@ static void events_pre_pass(AppState *app, Platform *platform)
     }
 }
 
-static void screen_frame(AppState *app, Platform *)
+static void menu_background_draw(const AppState *app)
+{
+    grid_draw(app, nullptr, 0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30, false);
+}
+
+static void screen_frame(AppState *app, Platform *platform)
 {
     switch (app->screen) {
     case SCREEN_MAIN_MENU:
-        app->show_back = 0;
+        main_menu_frame(platform);
+        break;
+    case SCREEN_SETTINGS:
+        settings_menu_frame(platform);
+        break;
+    case SCREEN_ERROR:
+        error_screen_draw(app);
         break;
     default:
         break;
@@ -91,11 +114,21 @@ void app_frame(Platform *platform)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!app->initialized)
         first_frame(app, platform);
+    fonts_follow_window(app);
 
     events_pre_pass(app, platform);
+    if (app->screen <= SCREEN_ACCESSIBILITY_SETTINGS)
+        menu_background_draw(app);
     screen_frame(app, platform);
     if (platform->quit)
         return;
 
+    // the overlays already see a screen change made above
+    if (app->screen == SCREEN_EDITOR || app->screen == SCREEN_GAME)
+        zelk_counts_draw(app);
     status_line_frame(app);
+    if (app->quit_prompt)
+        quit_prompt_draw(app);
+    if (app->show_back)
+        back_button_frame(platform);
 }

@@ -147,9 +147,24 @@ void debug_log(const char *format, ...);
 constexpr float STATUS_LIFETIME = 2.5f;
 extern const float STATUS_RED[4];
 
-// Overlays
-// Counts the status message's life and clears it after 2.5 seconds.
+// Overlays, drawn over the screens in this order
+// Each player's zelk count, with a star for those above the smallest.
+void zelk_counts_draw(const AppState *app);
+// Counts the status message's life, draws it fading and clears it after 2.5 seconds.
 void status_line_frame(AppState *app);
+void quit_prompt_draw(const AppState *app);
+// The Back button: a left press on it is what Escape does.
+void back_button_frame(Platform *platform);
+// The error message in red, with the support lines for internal errors.
+void error_screen_draw(const AppState *app);
+
+// Menus
+// The chosen entry for one event, or -1.
+int32_t menu_event(Menu *menu, const AppState *app, const PlatformEvent &event);
+// The mouse's entry becomes the selected one; then every entry is drawn.
+void menu_draw(Menu *menu, const AppState *app);
+void main_menu_frame(Platform *platform);
+void settings_menu_frame(Platform *platform);
 
 // Settings
 // Sets the defaults and reads settings.txt, or writes it when it is missing.

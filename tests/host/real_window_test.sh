@@ -92,15 +92,21 @@ expect_exit() {
     [ "$status" = "$1" ] || fail "exit status $status, expected $1"
 }
 
+# Ctrl held a moment, as a player holds it: the game samples the held keys
+# once a frame, and the first frame (loading the assets) can take a while
+ctrl_f() {
+    xdotool keydown ctrl && sleep 0.3 && xdotool key f && sleep 0.3 && xdotool keyup ctrl
+}
+
 "$zelks" &
 game_pid=$!
 id=$(window_of_game) || fail "no window"
 xdotool windowactivate --sync "$id" >/dev/null 2>&1
 expect_geometry "$id" "$screen 0,0"
 
-xdotool key ctrl+f
+ctrl_f
 expect_geometry "$id" "1280x720 20,20"
-xdotool key ctrl+f
+ctrl_f
 expect_geometry "$id" "$screen 0,0"
 
 xdotool key Escape

@@ -1,0 +1,69 @@
+// The font file and the atlases baked from it.
+#include "render/render.h"
+
+#include <GL/gl.h>
+#include <stdio.h>
+
+#include "screens/screens.h"
+
+enum { FIRST_ATLAS_SIDE = 400 };
+
+bool font_file_read(AppState *app, const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        printf("!!! Font %s missing.\n", path);
+        return false;
+    }
+    long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0)
+        size = ftell(file);
+    bool read = false;
+    if (size < 0 || size > FONT_DATA_SIZE || fseek(file, 0, SEEK_SET) != 0)
+        printf("!!! Not enough memory for font.\n");
+    else if (fread(app->font_data, 1, size_t(size), file) != size_t(size))
+        printf("!!! Failed to read font %s.\n", path);
+    else
+        read = true;
+    fclose(file);
+    return read;
+}
+
+bool font_bake(AppState *app, Font *font, const uint8_t *data, float size)
+{
+    // without a font file there is nothing to bake: text is simply not drawn
+    if (!data)
+        return false;
+    ScratchArena *arena = &app->scratch;
+    uint32_t top = arena->top;
+    for (int32_t side = FIRST_ATLAS_SIDE;; side *= 2) {
+        uint8_t *bitmap = static_cast<uint8_t *>(scratch_alloc(arena, uint64_t(side) * uint64_t(side)));
+        font->baked_height = float(app->window_height);
+        font->pixel_height = font->baked_height * size;
+        font->size = size;
+        font->atlas_width = font->atlas_height = side;
+        font->data = data;
+        if (!bitmap) {
+            printf("!!! Not enough memory for font bitmap.\n");
+            arena->top = top;
+            return false;
+        }
+        if (font_bake_bitmap(arena, data, font->pixel_height, bitmap, side, font->glyphs) > 0) {
+            glGenTextures(1, &font->texture);
+            glBindTexture(GL_TEXTURE_2D, font->texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, bitmap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            arena->top = top;
+            return true;
+        }
+        arena->top = top;
+    }
+}
+
+bool font_rebake(AppState *app, Font *font, float size)
+{
+    if (font->texture)
+        glDeleteTextures(1, &font->texture);
+    return font_bake(app, font, font->data, size);
+}

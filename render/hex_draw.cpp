@@ -1,0 +1,216 @@
+// Drawing the grid, its objects and zelks, queued actions and sprites.
+#include "render/render.h"
+
+#include <GL/gl.h>
+#include <math.h>
+
+#include "screens/screens.h"
+
+namespace {
+
+// Moves `color` the fraction `t` of the way toward `target`, component by component.
+void blend_toward(float *color, const float *target, int components, float t)
+{
+    for (int i = 0; i < components; i++)
+        color[i] += (target[i] - color[i]) * t;
+}
+
+void hex_vertex(const AppState *app, Vec2 position, const float color[4], float bias)
+{
+    vertex_attrib(&app->gl, app->hex_v_bias, bias);
+    vertex_color(color[0], color[1], color[2], color[3]);
+    vertex_pos(position.x, position.y);
+}
+
+Vec2 game_origin(const Game *game)
+{
+    return Vec2{game->view_x, game->view_y};
+}
+
+// A sprite 1.2 hexes wide and high, centred on the hex.
+void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r)
+{
+    sprite_draw(app, sprite, Vec2{centre.x - 0.6f * r, centre.y - 0.6f * r}, Vec2{1.2f * r, 1.2f * r});
+}
+
+// The player's number in decimal.
+void player_label(uint8_t player, char out[4])
+{
+    int n = 0;
+    if (player >= 100)
+        out[n++] = char('0' + player / 100);
+    if (player >= 10)
+        out[n++] = char('0' + player / 10 % 10);
+    out[n++] = char('0' + player % 10);
+    out[n] = 0;
+}
+
+}  // namespace
+
+void program_use(const AppState *app, uint32_t program, int32_t transform)
+{
+    // x from 0 to aspect and y from 0 to 1, column by column
+    const float projection[16] = {2 / app->aspect, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    app->gl.UseProgram(program);
+    app->gl.UniformMatrix4fv(transform, 1, 0, projection);
+}
+
+void hex_batch_begin(const AppState *app)
+{
+    program_use(app, app->hex_program, app->hex_transform);
+    vertex_begin(GL_TRIANGLES);
+}
+
+void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4])
+{
+    // every other corner darker: the shader's bevel then reads as a raised tile
+    const float dark[4] = {0.5f * color[0], 0.5f * color[1], 0.5f * color[2], color[3]};
+    float h = HEX_HALF_HEIGHT * r;
+    // clockwise from the upper left
+    const Vec2 corners[6] = {
+        {centre.x - 0.5f * r, centre.y + h}, {centre.x + 0.5f * r, centre.y + h},
+        {centre.x + r, centre.y},            {centre.x + 0.5f * r, centre.y - h},
+        {centre.x - 0.5f * r, centre.y - h}, {centre.x - r, centre.y},
+    };
+    for (int i = 0; i < 6; i++) {
+        int next = (i + 1) % 6;
+        hex_vertex(app, centre, color, 0);
+        hex_vertex(app, corners[i], i % 2 ? dark : color, 1);
+        hex_vertex(app, corners[next], next % 2 ? dark : color, 1);
+    }
+}
+
+void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
+               int32_t columns, int32_t rows, bool highlight)
+{
+    const float TOWARD_GREEN[3] = {0, 1, 0};
+    const float TOWARD_BLUE[3] = {0, 0, 1};
+    HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, origin);
+
+    hex_batch_begin(app);
+    for (int32_t row = 0; row < rows; row++) {
+        for (int32_t column = 0; column < columns; column++) {
+            if (game && !game->tiles[row * columns + column])
+                continue;
+            const float *rgb = TILE_COLORS[tile_color_index(uint32_t(column), uint32_t(row))];
+            float color[4] = {rgb[0], rgb[1], rgb[2], alpha};
+            if (highlight && hover == HexPos{uint16_t(column), uint16_t(row)})
+                blend_toward(color, app->mouse_buttons ? TOWARD_BLUE : TOWARD_GREEN, 3, 0.3f);
+            hex_draw(app, hex_center(column, row, r, origin), r, color);
+        }
+    }
+    vertex_end();
+    app->gl.UseProgram(0);
+
+    if (!game)
+        return;
+    textured_batch_begin(app->sprite_sheet.texture);
+    for (int32_t row = 0; row < rows; row++) {
+        for (int32_t column = 0; column < columns; column++) {
+            if (game->objects[row * columns + column] != 1)
+                continue;
+            vertex_color(0.5f, 0.3f, 0, alpha);
+            sprite_on_hex(app, SPRITE_OBJECT, hex_center(column, row, r, origin), r);
+        }
+    }
+    textured_batch_end();
+}
+
+void board_draw(const AppState *app, const Game *game, float alpha, bool highlight)
+{
+    grid_draw(app, game, game->hex_size, game_origin(game), alpha, game->width, game->height, highlight);
+
+    const float tint[4] = {1, 1, 1, alpha};
+    textured_batch_begin(app->sprite_sheet.texture);
+    for (uint32_t i = 0; i < game->zelk_count; i++)
+        zelk_draw(app, game, &game->zelks[i], tint);
+    textured_batch_end();
+
+    if (!app->label_colors)
+        return;
+    // labels stay opaque whatever the board's alpha
+    const float WHITE[4] = {1, 1, 1, 1};
+    textured_batch_begin(app->font.texture);
+    for (uint32_t i = 0; i < game->zelk_count; i++) {
+        const Zelk &zelk = game->zelks[i];
+        float color[4];
+        for (int k = 0; k < 4; k++)
+            color[k] = PLAYER_COLORS[zelk.player][k];
+        blend_toward(color, WHITE, 4, 0.3f);
+        vertex_color(color[0], color[1], color[2], color[3]);
+        char label[4];
+        player_label(zelk.player, label);
+        draw_text_centered(&app->font, label, hex_center(zelk.pos.x, zelk.pos.y, game->hex_size, game_origin(game)));
+    }
+    textured_batch_end();
+}
+
+void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4])
+{
+    const float *color = PLAYER_COLORS[zelk->player];
+    vertex_color(color[0] * tint[0], color[1] * tint[1], color[2] * tint[2], color[3] * tint[3]);
+    float r = game->hex_size;
+    sprite_on_hex(app, SPRITE_ZELK, hex_center(zelk->pos.x, zelk->pos.y, r, game_origin(game)), r);
+}
+
+void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4])
+{
+    const float PALE[4] = {0.5f, 0.5f, 0.5f, 1};
+    const float ATTACK_ORANGE[4] = {1, 0.4f, 0, 1};
+    const float REFUSED[4] = {1, 0, 0, 0.6f};
+    bool move = action->kind == ACTION_MOVE, attack = action->kind == ACTION_ATTACK;
+    HexPos from = action->from, to = action->to;
+    // a target of all ones (not chosen yet) is outside every grid
+    if ((!move && !attack) || from.x >= game->width || from.y >= game->height || to.x >= game->width ||
+        to.y >= game->height)
+        return;
+
+    float drawn[4] = {color[0], color[1], color[2], color[3]};
+    blend_toward(drawn, PALE, 4, 0.5f);
+    if (attack)
+        blend_toward(drawn, ATTACK_ORANGE, 4, 0.2f);
+    if (!hex_adjacent(from, to) || !tile_at(game, from) || !tile_at(game, to))
+        for (int k = 0; k < 4; k++)
+            drawn[k] = REFUSED[k];
+
+    float r = game->hex_size;
+    Vec2 a = hex_center(from.x, from.y, r, game_origin(game));
+    Vec2 b = hex_center(to.x, to.y, r, game_origin(game));
+    Vec2 d = {b.x - a.x, b.y - a.y};
+    float length = sqrtf(d.x * d.x + d.y * d.y);
+    Vec2 unit = length != 0 ? Vec2{d.x / length, d.y / length} : d;
+    // half the arrow's width across the direction of travel
+    Vec2 q = {-unit.y * 0.3f * r, unit.x * 0.3f * r};
+
+    const Sprite &s = app->sprites[move ? SPRITE_MOVE : SPRITE_ATTACK];
+    vertex_color(drawn[0], drawn[1], drawn[2], drawn[3]);
+    vertex_texcoord(s.u, s.v);
+    vertex_pos(a.x + q.x, a.y + q.y);
+    vertex_texcoord(s.u, s.v + s.dv);
+    vertex_pos(a.x - q.x, a.y - q.y);
+    vertex_texcoord(s.u + s.du, s.v + s.dv);
+    vertex_pos(b.x - q.x, b.y - q.y);
+    vertex_texcoord(s.u + s.du, s.v);
+    vertex_pos(b.x + q.x, b.y + q.y);
+}
+
+void sprite_draw(const AppState *app, uint32_t sprite, Vec2 corner, Vec2 size)
+{
+    sprite_draw_rotated(app, sprite, 0, corner, size);
+}
+
+void sprite_draw_rotated(const AppState *app, uint32_t sprite, int32_t quarter_turns, Vec2 corner,
+                         Vec2 size)
+{
+    const Sprite &s = app->sprites[sprite < SPRITE_COUNT ? sprite : SPRITE_NONE];
+    const Vec2 corners[4] = {
+        corner, {corner.x, corner.y + size.y}, {corner.x + size.x, corner.y + size.y}, {corner.x + size.x, corner.y}};
+    const float tex[4][2] = {{s.u, s.v}, {s.u, s.v + s.dv}, {s.u + s.du, s.v + s.dv}, {s.u + s.du, s.v}};
+    // the picture's lower-left corner goes to corner q: q turns clockwise
+    uint32_t q = uint32_t(quarter_turns) & 3;
+    for (uint32_t i = 0; i < 4; i++) {
+        vertex_texcoord(tex[i][0], tex[i][1]);
+        const Vec2 &k = corners[(q + i) & 3];
+        vertex_pos(k.x, k.y);
+    }
+}

@@ -1,0 +1,188 @@
+// The main menu with its title banner, and the settings menu: vertical lists
+// of entries driven by Up, Down, Return and the mouse.
+#include "screens/screens.h"
+
+#include <GL/gl.h>
+#include <string.h>
+
+namespace {
+
+const char *const MAIN_MENU_ITEMS[] = {
+    "Hotseat", "Local Network - Host", "Local Network - Join", "Create a map", "Settings", "Quit",
+};
+enum MainMenuEntry {
+    ENTRY_HOTSEAT, ENTRY_HOST, ENTRY_JOIN, ENTRY_CREATE_MAP, ENTRY_SETTINGS, ENTRY_QUIT,
+};
+const char *const SETTINGS_MENU_ITEMS[] = {"Accessibility", "Video"};
+
+constexpr float MENU_STRIP_WIDTH = 1.4f;
+
+void menu_set_items(Menu *menu, const char *const *items, int32_t count)
+{
+    for (int32_t i = 0; i < count; i++)
+        menu->items[i] = items[i];
+    menu->count = count;
+}
+
+Vec2 menu_entry_centre(const AppState *app, int32_t index)
+{
+    return Vec2{app->aspect / 2, 0.8f - 0.1f * float(index)};
+}
+
+// The entries' sensitive strip: far wider than any label, one line high.
+bool menu_entry_under_mouse(const AppState *app, int32_t index)
+{
+    Vec2 size = {MENU_STRIP_WIDTH, TEXT_LINE_HEIGHT * app->title_font.size};
+    return point_in_centered_rect(menu_entry_centre(app, index), size, Vec2{app->mouse_x, app->mouse_y});
+}
+
+// At most one choice a frame: the events after it do not reach the menu.
+int32_t menu_choice(Menu *menu, const AppState *app, const Platform *platform)
+{
+    for (uint32_t i = 0; i < platform->event_count; i++) {
+        int32_t choice = menu_event(menu, app, platform->events[i]);
+        if (choice >= 0)
+            return choice;
+    }
+    return -1;
+}
+
+// Every editor field lies between `editor_tool` and `map_name`.
+void editor_fields_clear(AppState *app)
+{
+    char *first = reinterpret_cast<char *>(&app->editor_tool);
+    char *end = reinterpret_cast<char *>(&app->map_name) + sizeof app->map_name;
+    memset(first, 0, size_t(end - first));
+}
+
+void open_map_selection(AppState *app, uint32_t mode)
+{
+    app->game.mode = mode;
+    app->screen = SCREEN_SELECT_MAP;
+    app->search_box.text[0] = 0;
+    app->search_box.focused = true;
+}
+
+void banner_vertex(const AppState *app, float x, float y)
+{
+    vertex_attrib(&app->gl, app->title_v_x_pos, x / app->aspect);
+    vertex_pos(x, y);
+}
+
+void banner_quad(const AppState *app, float low, float high)
+{
+    banner_vertex(app, 0, low);
+    banner_vertex(app, app->aspect, low);
+    banner_vertex(app, app->aspect, high);
+    banner_vertex(app, 0, high);
+}
+
+// The band first and the white lines over it, so that each line shows its
+// two pixels whole.
+void title_banner_draw(const AppState *app)
+{
+    float pixel = 1.0f / float(app->window_height);
+    program_use(app, app->title_program, app->title_transform);
+    vertex_begin(GL_QUADS);
+    vertex_color(0.5f, 0.4f, 1, 1);
+    banner_quad(app, 0.95f - 0.1f, 0.95f);
+    vertex_color(1, 1, 1, 1);
+    banner_quad(app, 0.85f - pixel, 0.85f + pixel);
+    banner_quad(app, 0.95f - pixel, 0.95f + pixel);
+    vertex_end();
+    app->gl.UseProgram(0);
+}
+
+}  // namespace
+
+int32_t menu_event(Menu *menu, const AppState *app, const PlatformEvent &event)
+{
+    if (event.kind == EVENT_KEY_DOWN && menu->count > 0) {
+        if (event.key == KEY_UP)
+            menu->selected = menu->selected == 0 ? menu->count - 1 : menu->selected - 1;
+        else if (event.key == KEY_DOWN)
+            menu->selected = menu->selected == menu->count - 1 ? 0 : menu->selected + 1;
+        else if (event.key == KEY_ENTER)
+            return menu->selected;
+        return -1;
+    }
+    if (event.kind != EVENT_MOUSE_DOWN || event.mouse.button != MOUSE_LEFT)
+        return -1;
+    // the frame's mouse position, not the event's
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < menu->count; i++)
+        if (menu_entry_under_mouse(app, i))
+            chosen = i;
+    return chosen;
+}
+
+void menu_draw(Menu *menu, const AppState *app)
+{
+    // keyboard and mouse share one highlight: off the entries it stays put
+    for (int32_t i = 0; i < menu->count; i++)
+        if (menu_entry_under_mouse(app, i))
+            menu->selected = i;
+    textured_batch_begin(app->title_font.texture);
+    for (int32_t i = 0; i < menu->count; i++) {
+        if (i == menu->selected)
+            vertex_color(0.4f, 0.4f, 1, 1);
+        else
+            vertex_color(1, 1, 1, 1);
+        draw_text_centered(&app->title_font, menu->items[i], menu_entry_centre(app, i));
+    }
+    textured_batch_end();
+}
+
+void main_menu_frame(Platform *platform)
+{
+    AppState *app = app_state(platform);
+    app->show_back = 0;
+    Menu *menu = &app->main_menu;
+    menu_set_items(menu, MAIN_MENU_ITEMS, sizeof MAIN_MENU_ITEMS / sizeof MAIN_MENU_ITEMS[0]);
+    switch (menu_choice(menu, app, platform)) {
+    case ENTRY_HOTSEAT:
+        open_map_selection(app, MODE_HOT_SEAT);
+        break;
+    case ENTRY_HOST:
+        open_map_selection(app, MODE_NETWORK);
+        break;
+    case ENTRY_JOIN:
+        app->screen = SCREEN_JOIN;
+        app->join_box.focused = true;
+        break;
+    case ENTRY_CREATE_MAP:
+        editor_fields_clear(app);
+        game_init_default(&app->game);
+        app->screen = SCREEN_EDITOR;
+        break;
+    case ENTRY_SETTINGS:
+        app->screen = SCREEN_SETTINGS;
+        break;
+    case ENTRY_QUIT:
+        platform->quit = 1;  // at once: nothing more is drawn
+        return;
+    default:
+        break;
+    }
+
+    menu_draw(menu, app);
+    title_banner_draw(app);
+    const float BLACK[4] = {0, 0, 0, 1};
+    text_line_centered(&app->title_font, "ZELKS", Vec2{app->aspect / 2, 0.9f}, BLACK);
+}
+
+void settings_menu_frame(Platform *platform)
+{
+    AppState *app = app_state(platform);
+    Menu *menu = &app->settings_menu;
+    menu_set_items(menu, SETTINGS_MENU_ITEMS, sizeof SETTINGS_MENU_ITEMS / sizeof SETTINGS_MENU_ITEMS[0]);
+    int32_t choice = menu_choice(menu, app, platform);
+    if (choice == 0)
+        app->screen = SCREEN_ACCESSIBILITY_SETTINGS;
+    else if (choice == 1)
+        app->screen = SCREEN_VIDEO_SETTINGS;
+
+    const float GREY[4] = {0.4f, 0.4f, 0.4f, 1};
+    text_line_centered(&app->title_font, "Settings", Vec2{app->aspect / 2, 0.9f}, GREY);
+    menu_draw(menu, app);
+}
