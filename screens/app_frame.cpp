@@ -85,6 +85,12 @@ static void screen_frame(AppState *app, Platform *platform)
     case SCREEN_SETTINGS:
         settings_menu_frame(platform);
         break;
+    case SCREEN_VIDEO_SETTINGS:
+        video_settings_frame(platform);
+        break;
+    case SCREEN_ACCESSIBILITY_SETTINGS:
+        accessibility_settings_frame(platform);
+        break;
     case SCREEN_ERROR:
         error_screen_draw(app);
         break;

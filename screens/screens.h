@@ -171,3 +171,5 @@ void settings_menu_frame(Platform *platform);
 void settings_load(AppState *app);
 // Writes settings.txt; false (with a line on standard output) when it could not.
 bool settings_save(AppState *app);
+void video_settings_frame(Platform *platform);
+void accessibility_settings_frame(Platform *platform);

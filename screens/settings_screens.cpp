@@ -1,0 +1,106 @@
+// The video and accessibility settings screens; every change is saved at once.
+#include "screens/screens.h"
+
+static const float HEADING[4] = {0.7f, 0.7f, 0.7f, 1};
+
+// Only the 0.04 square of a checkbox reacts, never its label.
+static bool flip_if_pressed(Checkbox *box, const AppState *app, const PlatformEvent &ev)
+{
+    if (ev.kind != EVENT_MOUSE_DOWN || ev.mouse.button != MOUSE_LEFT)
+        return false;
+    float h = float(app->window_height);
+    Vec2 at = {float(ev.mouse.x) / h, float(ev.mouse.y) / h};
+    if (!point_in_rect(box->pos, {CHECKBOX_SIDE, CHECKBOX_SIDE}, at))
+        return false;
+    box->checked = !box->checked;
+    return true;
+}
+
+static void checkboxes_draw(const AppState *app, const Checkbox *const *boxes, const char *const *labels,
+                            int count)
+{
+    textured_batch_begin(app->font.texture);
+    for (int i = 0; i < count; i++)
+        checkbox_draw_label(boxes[i], app, labels[i]);
+    textured_batch_end();
+    textured_batch_begin(app->sprite_sheet.texture);
+    for (int i = 0; i < count; i++)
+        checkbox_draw(boxes[i], app);
+    textured_batch_end();
+}
+
+void video_settings_frame(Platform *platform)
+{
+    AppState *app = app_state(platform);
+    app->fullscreen_checkbox.pos = {0.01f, 0.8f};
+    app->fullscreen_checkbox.checked = platform->fullscreen;
+    app->previews_checkbox.pos = {0.01f, 0.75f};
+    app->previews_checkbox.checked = app->show_previews;
+
+    bool flipped = false;
+    for (uint32_t i = 0; i < platform->event_count; i++) {
+        flipped |= flip_if_pressed(&app->fullscreen_checkbox, app, platform->events[i]);
+        flipped |= flip_if_pressed(&app->previews_checkbox, app, platform->events[i]);
+    }
+    // the window follows at the end of the frame, and the file at once
+    if (flipped) {
+        app->fullscreen = platform->fullscreen = app->fullscreen_checkbox.checked;
+        app->show_previews = app->previews_checkbox.checked;
+        settings_save(app);
+    }
+
+    text_line_centered(&app->title_font, "Video Settings", {app->aspect / 2, 0.94f}, HEADING);
+    const Checkbox *boxes[] = {&app->fullscreen_checkbox, &app->previews_checkbox};
+    const char *labels[] = {"Fullscreen", "Show map previews"};
+    checkboxes_draw(app, boxes, labels, 2);
+}
+
+void accessibility_settings_frame(Platform *platform)
+{
+    AppState *app = app_state(platform);
+    app->label_colors_checkbox.pos = {0.01f, 0.8f};
+    app->label_colors_checkbox.checked = app->label_colors;
+
+    static const char *const SIZE_LABELS[3] = {"Small", "Medium", "Big"};
+    static const float SIZE_X[3] = {0.2f, 0.325f, 0.5f};
+    Button sizes[3] = {};
+    for (int i = 0; i < 3; i++) {
+        sizes[i].text = SIZE_LABELS[i];
+        sizes[i].pos = {SIZE_X[i], 0.7f};
+        sizes[i].disabled = app->text_size == i;
+    }
+
+    // several clicks in one frame: the last one wins
+    uint8_t size = app->text_size;
+    bool changed = false;
+    for (uint32_t i = 0; i < platform->event_count; i++) {
+        const PlatformEvent &ev = platform->events[i];
+        changed |= flip_if_pressed(&app->label_colors_checkbox, app, ev);
+        for (int b = 0; b < 3; b++)
+            if (button_clicked(&sizes[b], app, ev)) {
+                size = uint8_t(b);
+                changed = true;
+            }
+    }
+    if (changed) {
+        app->label_colors = app->label_colors_checkbox.checked;
+        if (size != app->text_size) {
+            app->text_size = size;
+            font_rebake(app, &app->font, text_size_heights[size]);
+        }
+        settings_save(app);
+    }
+
+    text_line_centered(&app->title_font, "Accessibility Settings", {app->aspect / 2, 0.94f}, HEADING);
+    textured_batch_begin(app->font.texture);
+    for (const Button &button : sizes)
+        button_draw(&button, app);
+    checkbox_draw_label(&app->label_colors_checkbox, app, "Label zelk colors");
+    // in the colour the checkbox label left: white
+    float x = 0.01f, y = 0.7f;
+    draw_text(&app->font, "Text size:", &x, &y, true, 0);
+    textured_batch_end();
+    textured_batch_begin(app->sprite_sheet.texture);
+    checkbox_draw(&app->label_colors_checkbox, app);
+    textured_batch_end();
+}
