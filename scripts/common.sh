@@ -27,3 +27,33 @@ build_game() {
     cmake -S "$root_dir" -B "$root_dir/build" "$@" >/dev/null &&
         cmake --build "$root_dir/build" -j "$(nproc)"
 }
+
+fuzz_targets=(game_read turn_message_read)
+
+# Configures and builds the libFuzzer targets with clang in build-fuzz/.
+build_fuzz_targets() {
+    CXX=clang++ cmake -S "$root_dir" -B "$root_dir/build-fuzz" -DZELKS_FUZZ=ON -DZELKS_WERROR=ON >/dev/null &&
+        cmake --build "$root_dir/build-fuzz" -j "$(nproc)"
+}
+
+# Runs each fuzz target for the given number of seconds, starting from the
+# seed corpus in the sources; what it learns stays in build-fuzz/corpus/.
+# A finding (a crash, a failed check, a leak, an input taking over 10 s) is
+# saved in build-fuzz/findings/ and fails the run.
+run_fuzz_targets() {
+    local seconds=$1 target log
+    mkdir -p "$root_dir/build-fuzz/findings"
+    for target in "${fuzz_targets[@]}"; do
+        mkdir -p "$root_dir/build-fuzz/corpus/$target"
+        log="$root_dir/build-fuzz/fuzz_$target.log"
+        echo "Fuzzing $target for $seconds seconds"
+        if ! "$root_dir/build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+            -print_final_stats=1 -artifact_prefix="$root_dir/build-fuzz/findings/$target-" \
+            "$root_dir/build-fuzz/corpus/$target" "$root_dir/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+            tail -n 30 "$log" >&2
+            echo "fuzz_$target found a problem; the whole log is $log" >&2
+            return 1
+        fi
+        grep -E '^(Done|stat::new_units_added)' "$log"
+    done
+}

@@ -1,0 +1,228 @@
+// Writes the fuzz targets' seed corpus: valid maps and turns, and one input
+// for each way of refusing them. Run from the source tree:
+//   build/tests/fuzz/make_fuzz_corpus tests/fuzz/corpus
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "serial/serial.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+enum { ENCODED_MAX = 22 + 2 * MAX_CELLS + 5 * MAX_ZELKS };
+
+std::filesystem::path out_dir;
+
+void save(const char *target, const std::string &name, const Bytes &bytes)
+{
+    std::filesystem::path folder = out_dir / target;
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file) {
+        fprintf(stderr, "cannot write %s/%s\n", target, name.c_str());
+        exit(1);
+    }
+}
+
+Bytes map_bytes(const Game *game, uint8_t controlled)
+{
+    Bytes bytes(ENCODED_MAX);
+    ByteWriter w = byte_writer(bytes.data(), bytes.size());
+    game_write(&w, game, controlled);
+    bytes.resize(writer_length(&w));
+    return bytes;
+}
+
+void put_u16(Bytes &bytes, size_t at, uint16_t v)
+{
+    bytes[at] = uint8_t(v);
+    bytes[at + 1] = uint8_t(v >> 8);
+}
+
+void put_u32(Bytes &bytes, size_t at, uint32_t v)
+{
+    put_u16(bytes, at, uint16_t(v));
+    put_u16(bytes, at + 2, uint16_t(v >> 16));
+}
+
+void blank_map(Game *game, uint16_t width, uint16_t height)
+{
+    memset(game, 0, sizeof *game);
+    game->width = width;
+    game->height = height;
+    game->player_count = PLAYER_COUNT;
+    game->turn_points = 150;
+    game->turn_points_increment = 25;
+    memset(game->tiles, 1, size_t(width) * height);
+}
+
+void add_zelk(Game *game, uint16_t x, uint16_t y, uint8_t player)
+{
+    game->zelks[game->zelk_count++] = {{x, y}, {}, player, 0};
+}
+
+void map_seeds(Game *game)
+{
+    game_init_default(game);
+    save("game_read", "default_map", map_bytes(game, 0));
+
+    blank_map(game, 1, 1);
+    add_zelk(game, 0, 0, 1);
+    save("game_read", "one_cell", map_bytes(game, 1));
+
+    blank_map(game, 100, 1);
+    add_zelk(game, 0, 0, 0);
+    add_zelk(game, 99, 0, 1);
+    save("game_read", "widest_row", map_bytes(game, 0));
+    blank_map(game, 1, 100);
+    add_zelk(game, 0, 99, 0);
+    save("game_read", "tallest_column", map_bytes(game, 0));
+
+    // 3 x 2 with holes, objects, a zelk on a hole and a negative increment;
+    // its fields sit at: header 0..17, tiles 18, objects 24, count 30, zelks 34
+    blank_map(game, 3, 2);
+    game->tiles[1] = 0;
+    game->objects[4] = 1;
+    game->turn_points = 0;
+    game->turn_points_increment = -10000;
+    add_zelk(game, 1, 0, 0);
+    add_zelk(game, 2, 1, 1);
+    add_zelk(game, 0, 1, 0);
+    const Bytes base = map_bytes(game, 1);
+    Bytes trailing = base;
+    trailing.insert(trailing.end(), {0xDE, 0xAD});
+    save("game_read", "holes_objects_trailing_bytes", trailing);
+
+    struct Patch {
+        const char *name;
+        size_t at;
+        int size;
+        uint32_t value;
+    };
+    const Patch patches[] = {
+        {"newer_reader", 4, 4, 3},
+        {"version_mismatch", 0, 4, 1},
+        {"player_count", 8, 1, 3},
+        {"controlled_player", 9, 1, 2},
+        {"width_zero", 10, 2, 0},
+        {"width_101", 10, 2, 101},
+        {"height_101", 12, 2, 101},
+        {"turn_points", 14, 2, 10001},
+        {"increment", 16, 2, uint16_t(-10001)},
+        {"tile_type", 20, 1, 2},
+        {"object_type", 27, 1, 5},
+        {"too_many_zelks", 30, 4, 10001},
+        {"zelk_off_grid", 39, 2, 3},
+        {"zelk_player", 43, 1, 2},
+        {"two_zelks_one_cell", 44, 2, 2},
+    };
+    for (const Patch &p : patches) {
+        Bytes bytes = base;
+        if (p.size == 1)
+            bytes[p.at] = uint8_t(p.value);
+        else if (p.size == 2)
+            put_u16(bytes, p.at, uint16_t(p.value));
+        else
+            put_u32(bytes, p.at, p.value);
+        save("game_read", p.name, bytes);
+    }
+    save("game_read", "cut_mid_zelk", Bytes(base.begin(), base.end() - 7));
+    save("game_read", "empty", {});
+}
+
+// The first `count` valid actions of `kind` between zelks' cells and their
+// neighbours above, in the receiving game made from `setup`.
+std::vector<Action> valid_actions(const uint8_t setup[RECEIVER_SETUP_SIZE], Game *game, ActionKind kind,
+                                  uint32_t count)
+{
+    receiver_game(game, setup);
+    std::vector<Action> list;
+    for (uint32_t i = 0; i < game->zelk_count && list.size() < count; i++) {
+        Action action = {kind, game->zelks[i].pos, {game->zelks[i].pos.x, uint16_t(game->zelks[i].pos.y + 1)}};
+        if (action_valid(game, &action, list.data(), uint32_t(list.size())))
+            list.push_back(action);
+    }
+    if (list.size() < count) {
+        fprintf(stderr, "only %zu valid actions\n", list.size());
+        exit(1);
+    }
+    return list;
+}
+
+Bytes turn_bytes(const uint8_t setup[RECEIVER_SETUP_SIZE], const std::vector<Action> &actions)
+{
+    Bytes bytes(RECEIVER_SETUP_SIZE + 4 + TURN_MESSAGE_ACTION_SIZE * MAX_ACTIONS);
+    memcpy(bytes.data(), setup, RECEIVER_SETUP_SIZE);
+    ByteWriter w = byte_writer(bytes.data() + RECEIVER_SETUP_SIZE, bytes.size() - RECEIVER_SETUP_SIZE);
+    turn_message_write(&w, actions.data(), uint32_t(actions.size()));
+    bytes.resize(RECEIVER_SETUP_SIZE + writer_length(&w));
+    return bytes;
+}
+
+void turn_seeds(Game *game)
+{
+    const uint8_t small[RECEIVER_SETUP_SIZE] = {5, 5, 150, 0};       // 6 x 6, 150 points
+    const uint8_t large[RECEIVER_SETUP_SIZE] = {99, 99, 0x10, 0x27};  // 100 x 100, 10000 points
+    std::vector<Action> moves = valid_actions(small, game, ACTION_MOVE, 3);
+    std::vector<Action> attacks = valid_actions(small, game, ACTION_ATTACK, 3);
+
+    save("turn_message_read", "empty", turn_bytes(small, {}));
+    save("turn_message_read", "one_move", turn_bytes(small, {moves[0]}));
+    save("turn_message_read", "move_attack_move", turn_bytes(small, {moves[0], attacks[1], moves[2]}));
+    std::vector<Action> full = valid_actions(large, game, ACTION_MOVE, 60);
+    std::vector<Action> more = valid_actions(large, game, ACTION_ATTACK, 40);
+    full.insert(full.end(), more.begin(), more.end());
+    save("turn_message_read", "full_turn_large_grid", turn_bytes(large, full));
+
+    Bytes too_many = turn_bytes(small, {});
+    put_u32(too_many, RECEIVER_SETUP_SIZE, 101);
+    save("turn_message_read", "too_many_actions", too_many);
+    Action kind_zero = moves[0];
+    kind_zero.kind = ACTION_NONE;
+    save("turn_message_read", "kind_zero", turn_bytes(small, {kind_zero}));
+    Action off_grid = moves[0];
+    off_grid.to.x = 6;
+    save("turn_message_read", "off_grid", turn_bytes(small, {off_grid}));
+    Action far = moves[0];
+    far.to.y = uint16_t(far.from.y + 2);
+    save("turn_message_read", "not_adjacent", turn_bytes(small, {far}));
+    Action again = moves[0];
+    again.to.x = uint16_t(again.from.x + 1);
+    again.to.y = again.from.y;
+    receiver_game(game, small);
+    if (!action_valid(game, &again, nullptr, 0)) {
+        fprintf(stderr, "the second move is not valid on its own\n");
+        exit(1);
+    }
+    save("turn_message_read", "second_move_from_cell", turn_bytes(small, {moves[0], again}));
+    const uint8_t poor[RECEIVER_SETUP_SIZE] = {5, 5, 120, 0};
+    save("turn_message_read", "over_budget", turn_bytes(poor, {moves[0], moves[1], moves[2]}));
+    Bytes cut = turn_bytes(small, {moves[0]});
+    cut.resize(RECEIVER_SETUP_SIZE + 5);
+    save("turn_message_read", "cut_after_kind", cut);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    out_dir = argv[1];
+    Game *game = static_cast<Game *>(calloc(1, sizeof(Game)));
+    map_seeds(game);
+    turn_seeds(game);
+    free(game);
+    return 0;
+}

@@ -1,0 +1,175 @@
+// Random games with random plans, played through the real queueing and
+// resolution: the board stays well-formed, nothing appears from nowhere,
+// every turn ends, and two copies resolved at different frame rates agree.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "screens/screens.h"
+#include "serial/serial.h"
+#include "tests/game/game_invariants.h"
+#include "tests/game/rules_support.h"
+
+namespace {
+
+enum { GAMES = 1000, TURNS_PER_GAME = 8, MAX_ENCODED = 22 + 2 * MAX_CELLS + 5 * MAX_ZELKS };
+
+struct Random {
+    std::mt19937 engine{20240611};
+    int below(int n) { return int(engine() % uint32_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+};
+
+void make_random_game(Random &rnd, Game *game)
+{
+    uint16_t width = uint16_t(1 + rnd.below(12)), height = uint16_t(1 + rnd.below(12));
+    set_up_game(game, width, height, {});
+    for (int i = 0; i < width * height; i++) {
+        game->tiles[i] = rnd.chance(85);
+        game->objects[i] = rnd.chance(10);
+        // a zelk may stand on a hole: the reader allows it
+        if (rnd.chance(45)) {
+            Zelk &z = game->zelks[game->zelk_count++];
+            z.pos = {uint16_t(i % width), uint16_t(i / width)};
+            z.player = uint8_t(rnd.below(2));
+        }
+    }
+    // shuffle the list order, which decides the tie-breaks
+    for (uint32_t i = game->zelk_count; i > 1; i--)
+        std::swap(game->zelks[i - 1], game->zelks[rnd.below(int(i))]);
+    game->turn_points = uint16_t(rnd.below(6) * 100);
+    game->turn_points_increment = int16_t(rnd.below(101) - 50);
+    game->points = game->turn_points;
+}
+
+HexPos random_cell(Random &rnd, const Game *game)
+{
+    // now and then one past the grid, which queueing must refuse
+    return {uint16_t(rnd.below(game->width + 1)), uint16_t(rnd.below(game->height + 1))};
+}
+
+HexPos random_neighbour(Random &rnd, HexPos pos)
+{
+    static const int even[6][2] = {{0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}};
+    static const int odd[6][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}};
+    const int *d = (pos.x & 1 ? odd : even)[rnd.below(6)];
+    return {uint16_t(pos.x + d[0]), uint16_t(pos.y + d[1])};
+}
+
+// Mostly moves and attacks of the player's own zelks to neighbouring cells;
+// some from other cells (they may apply later), some invalid.
+void plan_randomly(Random &rnd, AppState *app)
+{
+    Game *game = &app->game;
+    int tries = rnd.below(2 * MAX_ACTIONS);
+    for (int i = 0; i < tries; i++) {
+        HexPos from = random_cell(rnd, game);
+        if (game->zelk_count > 0 && rnd.chance(70)) {
+            const Zelk &z = game->zelks[rnd.below(int(game->zelk_count))];
+            if (z.player == game->controlled_player)
+                from = z.pos;
+        }
+        Action &pending = game->pending;
+        pending.kind = uint8_t(rnd.chance(3) ? ACTION_NONE : rnd.chance(60) ? ACTION_MOVE : ACTION_ATTACK);
+        pending.from = from;
+        pending.to = rnd.chance(90) ? random_neighbour(rnd, from) : random_cell(rnd, game);
+        queue_pending_action(app);
+        ASSERT_LE(game->points, uint32_t(game->turn_points)) << "points went below zero";
+        ASSERT_EQ(game->points + ACTION_COST * game->action_counts[game->controlled_player],
+                  uint32_t(game->turn_points));
+    }
+}
+
+std::vector<uint8_t> encoded(const Game *game)
+{
+    std::vector<uint8_t> bytes(MAX_ENCODED);
+    ByteWriter w = byte_writer(bytes.data(), bytes.size());
+    game_write(&w, game, 0);
+    EXPECT_FALSE(w.error) << w.message;
+    bytes.resize(writer_length(&w));
+    return bytes;
+}
+
+// Every zelk after a call stands where a zelk of its player stood before, or
+// one cell away: a call runs at most one move step.
+void expect_nothing_from_nowhere(const Game *before, const Game *after)
+{
+    uint32_t counts_before[PLAYER_COUNT] = {}, counts_after[PLAYER_COUNT] = {};
+    for (uint32_t i = 0; i < before->zelk_count; i++)
+        counts_before[before->zelks[i].player]++;
+    for (uint32_t i = 0; i < after->zelk_count; i++) {
+        const Zelk &z = after->zelks[i];
+        counts_after[z.player]++;
+        bool came_from_somewhere = false;
+        for (uint32_t j = 0; j < before->zelk_count && !came_from_somewhere; j++) {
+            const Zelk &old = before->zelks[j];
+            came_from_somewhere = old.player == z.player && (old.pos == z.pos || hex_adjacent(old.pos, z.pos));
+        }
+        ASSERT_TRUE(came_from_somewhere) << "zelk " << i << " at " << z.pos.x << "," << z.pos.y;
+    }
+    for (int p = 0; p < PLAYER_COUNT; p++)
+        ASSERT_LE(counts_after[p], counts_before[p]) << "player " << p;
+}
+
+class RandomGames : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(app && copy && before && scratch_b); }
+    Zeroed<AppState> app = zeroed<AppState>();
+    Zeroed<Game> copy = zeroed<Game>();
+    Zeroed<Game> before = zeroed<Game>();
+    Zeroed<ScratchArena> scratch_b = zeroed<ScratchArena>();
+};
+
+TEST_F(RandomGames, StayWellFormedEndEveryTurnAndAgreeAcrossFrameRates)
+{
+    Random rnd;
+    Game *game = &app->game;
+    uint64_t moves_seen = 0, deaths_seen = 0, turns_played = 0;
+    // the second copy's arena starts part-used and dirty
+    memset(scratch_b.get(), 0xAB, sizeof *scratch_b);
+    for (int g = 0; g < GAMES; g++) {
+        SCOPED_TRACE(testing::Message() << "game " << g);
+        make_random_game(rnd, game);
+        for (int turn = 0; turn < TURNS_PER_GAME && game_winner(game) == WINNER_NONE; turn++) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn);
+            ASSERT_EQ(game->controlled_player, 0);
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            end_planning(game);
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            end_planning(game);
+            ASSERT_EQ(game->turn_state, uint32_t(TURN_RESOLVING));
+            memcpy(copy.get(), game, sizeof *game);
+
+            // a changing call uses up at least one of the 200 actions at most
+            int calls = 0;
+            for (; calls <= 2 * MAX_ACTIONS + 2 && game->turn_state == TURN_RESOLVING; calls++) {
+                memcpy(before.get(), game, sizeof *game);
+                resolve_update(game, &app->scratch, 1.5f);
+                ASSERT_EQ(app->scratch.top, 0u);
+                ASSERT_EQ(game_invariant_problem(game), "");
+                ASSERT_NO_FATAL_FAILURE(expect_nothing_from_nowhere(before.get(), game));
+                for (uint32_t i = 0; i < game->zelk_count && game->zelk_count == before->zelk_count; i++)
+                    moves_seen += game->zelks[i].pos != before->zelks[i].pos;
+                deaths_seen += before->zelk_count - game->zelk_count;
+            }
+            ASSERT_EQ(game->turn_state, uint32_t(TURN_PLANNING)) << "the turn never ended";
+            ASSERT_LE(game->turn_points, MAX_TURN_POINTS);
+            ASSERT_EQ(game->points, uint32_t(game->turn_points));
+
+            scratch_b->top = 12345;
+            for (int i = 0; i < 100000 && copy->turn_state == TURN_RESOLVING; i++)
+                resolve_update(copy.get(), scratch_b.get(), float(1 + rnd.below(40)) / 100);
+            ASSERT_EQ(copy->turn_state, uint32_t(TURN_PLANNING));
+            ASSERT_EQ(encoded(copy.get()), encoded(game));
+            ASSERT_EQ(copy->turn_points, game->turn_points);
+            ASSERT_EQ(copy->step_phase, game->step_phase);
+            turns_played++;
+        }
+    }
+    // the generator must give the rules something to do
+    EXPECT_GT(turns_played, uint64_t(GAMES));
+    EXPECT_GT(moves_seen, 5000u);
+    EXPECT_GT(deaths_seen, 1000u);
+}
+
+}  // namespace
