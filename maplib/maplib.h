@@ -44,3 +44,10 @@ bool is_temporary_file(const char *name);
 
 // Map picker
 enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };
+// One frame of the list of maps under an optional search box: draws it,
+// handles the frame's events, and tells what was chosen (the name, cut to 15
+// characters, in `result`).
+PickResult map_picker(Platform *platform, TextBox *search, float bottom, float top, float width,
+                      char result[MAP_RESULT_NAME_SIZE]);
+// The map selection screen: a chosen map starts a hot-seat game or hosting.
+void map_select_frame(Platform *platform);

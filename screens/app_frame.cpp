@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "maplib/maplib.h"
+
 static void frame_begin(AppState *app, Platform *platform)
 {
     app->back_label = nullptr;
@@ -31,7 +33,7 @@ static void first_frame(AppState *app, Platform *platform)
     settings_load(app);
     graphics_init(app);
     platform->fullscreen = app->fullscreen;
-    // the map folders are prepared here, once the map library exists
+    map_folders_prepare(app);
     app->initialized = 1;
 }
 
@@ -90,6 +92,12 @@ static void screen_frame(AppState *app, Platform *platform)
         break;
     case SCREEN_ACCESSIBILITY_SETTINGS:
         accessibility_settings_frame(platform);
+        break;
+    case SCREEN_SELECT_MAP:
+        map_select_frame(platform);
+        break;
+    case SCREEN_GAME:
+        game_screen_frame(platform);
         break;
     case SCREEN_ERROR:
         error_screen_draw(app);

@@ -173,3 +173,7 @@ void settings_load(AppState *app);
 bool settings_save(AppState *app);
 void video_settings_frame(Platform *platform);
 void accessibility_settings_frame(Platform *platform);
+
+// Game screen
+// Plans, resolves and ends the game held in `game`.
+void game_screen_frame(Platform *platform);

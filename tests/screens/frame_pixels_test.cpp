@@ -96,14 +96,15 @@ struct LitPixels {
     bool all_red = true;
 };
 
-LitPixels lit_in_band(const TestHost &host, float y0, float y1)
+// Pixels brighter than `min_sum` (r + g + b) between two heights.
+LitPixels lit_in_band(const TestHost &host, float y0, float y1, int min_sum = 60)
 {
     LitPixels out;
     int height = host.height();
     for (int row = int(y0 * float(height)); row < int(y1 * float(height)); row++)
         for (int x = 0; x < host.width(); x += 2) {
             Rgba p = host.pixel(x, row);
-            if (p.r + p.g + p.b < 60)
+            if (p.r + p.g + p.b < min_sum)
                 continue;
             out.count++;
             out.all_red = out.all_red && p.g < 0.15 * p.r && p.b < 0.15 * p.r;
@@ -165,8 +166,10 @@ TEST(FramePixels, QuitPromptBox)
     EXPECT_NEAR(box.r, 0.1 * 0.9 * 255, 2);
     EXPECT_EQ(box.g, 0);
     EXPECT_EQ(host.pixel_at(0.15f, 0.25f).r, 0);  // outside it
-    EXPECT_GT(lit_in_band(host, 0.53f, 0.57f).count, 50);  // "Quit?"
-    EXPECT_TRUE(lit_in_band(host, 0.43f, 0.47f).all_red);
+    // the board shows faintly through the box and the glyphs' soft edges;
+    // the text itself is far brighter
+    EXPECT_GT(lit_in_band(host, 0.53f, 0.57f, 150).count, 50);  // "Quit?"
+    EXPECT_TRUE(lit_in_band(host, 0.43f, 0.47f, 150).all_red);
 }
 
 TEST(FramePixels, BackButtonLeavesTheSettingsMenu)

@@ -25,6 +25,17 @@ std::vector<SpyVertex> in_color(const float *color)
     return out;
 }
 
+// Those of the count line at the top, right of the game screen's player
+// square: the board's zelks and the square share the players' colours.
+std::vector<SpyVertex> count_line_in_color(const float *color)
+{
+    std::vector<SpyVertex> out;
+    for (const SpyVertex &v : in_color(color))
+        if (v.x > 0.12f && v.y > 0.92f)
+            out.push_back(v);
+    return out;
+}
+
 class Overlays : public testing::Test {
 protected:
     void SetUp() override
@@ -63,7 +74,8 @@ TEST_F(Overlays, ZelkCountsStarTheLargerBand)
         app()->screen = SCREEN_GAME;
         set_zelks(c.counts[0], c.counts[1]);
         recorded_frame();
-        std::vector<SpyVertex> first = in_color(PLAYER_COLORS[0]), second = in_color(PLAYER_COLORS[1]);
+        std::vector<SpyVertex> first = count_line_in_color(PLAYER_COLORS[0]);
+        std::vector<SpyVertex> second = count_line_in_color(PLAYER_COLORS[1]);
         ASSERT_EQ(first.size(), 4 * c.glyphs[0]);
         ASSERT_EQ(second.size(), 4 * c.glyphs[1]);
         char text[16];

@@ -1,0 +1,243 @@
+// The game screen: planning with the mouse and keys, the resolution paced
+// on screen, and the result once a winner is known.
+#include "screens/screens.h"
+
+#include <GL/gl.h>
+#include <stdio.h>
+
+enum { RESULT_TEXT_SIZE = 32 };
+
+struct GameResult {
+    char text[RESULT_TEXT_SIZE];
+    float color[4];
+};
+
+static const float POINTS_COLOR[4] = {1, 1, 0.6f, 1};
+static const float PENDING_COLOR[4] = {1, 1, 1, 0.9f};
+static const float QUEUED_COLOR[4] = {1, 1, 1, 0.7f};
+static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
+
+static bool inside_grid(const Game *game, HexPos pos)
+{
+    return pos.x < game->width && pos.y < game->height;
+}
+
+static void result_for(const Game *game, uint8_t winner, GameResult *result)
+{
+    const float *color = nullptr;
+    static const float TIE[4] = {0.6f, 0.6f, 0.6f, 1};
+    static const float WON[4] = {0.5f, 1, 0.5f, 1};
+    static const float LOST[4] = {1, 0.5f, 0.5f, 1};
+    if (winner == WINNER_DRAW) {
+        snprintf(result->text, RESULT_TEXT_SIZE, "Tie");
+        color = TIE;
+    } else if (game->mode == MODE_HOT_SEAT) {
+        snprintf(result->text, RESULT_TEXT_SIZE, "Player %u won!", unsigned(winner) + 1);
+        color = PLAYER_COLORS[winner];
+    } else if (winner == game->controlled_player) {
+        snprintf(result->text, RESULT_TEXT_SIZE, "You won!");
+        color = WON;
+    } else {
+        snprintf(result->text, RESULT_TEXT_SIZE, "You lost!");
+        color = LOST;
+    }
+    for (int i = 0; i < 3; i++)
+        result->color[i] = color[i];
+    result->color[3] = 1;
+}
+
+// A new pending action needs the points to pay for it.
+static void pending_check_points(AppState *app)
+{
+    Game *game = &app->game;
+    if (game->points < ACTION_COST) {
+        game->pending.kind = ACTION_NONE;
+        show_status(app, STATUS_RED, "Out of points.");
+    }
+}
+
+static void start_move(AppState *app, HexPos from)
+{
+    Game *game = &app->game;
+    // one move per starting cell: the old one makes way and is refunded
+    uint8_t p = game->controlled_player;
+    Action *list = game->actions[p];
+    for (uint32_t i = 0; i < game->action_counts[p];) {
+        if (list[i].kind == ACTION_MOVE && list[i].from == from) {
+            game->points += action_cost(list[i].kind);
+            list[i] = list[--game->action_counts[p]];
+        } else {
+            i++;
+        }
+    }
+    game->pending = {ACTION_MOVE, from, HEX_UNSET};
+    pending_check_points(app);
+}
+
+static void start_attack(AppState *app, HexPos from)
+{
+    app->game.pending = {ACTION_ATTACK, from, HEX_UNSET};
+    pending_check_points(app);
+}
+
+// Dragging a move across hexes queues one move per step of the path.
+static void drag_path(AppState *app, const PlatformEvent &ev)
+{
+    Game *game = &app->game;
+    float h = float(app->window_height);
+    HexPos e = hex_at_point({float(ev.mouse.x) / h, float(ev.mouse.y) / h}, game->hex_size,
+                            {game->view_x, game->view_y});
+    HexPos l = game->last_hover;
+    if (!hex_adjacent(game->pending.from, l) || !hex_adjacent(l, e))
+        return;
+    game->pending.to = l;
+    queue_pending_action(app);
+    if (tile_at(game, l)) {
+        game->pending = {ACTION_MOVE, l, e};
+        pending_check_points(app);
+    }
+}
+
+static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
+{
+    Game *game = &app->game;
+    bool pending = game->pending.kind != ACTION_NONE;
+    bool playable = tile_at(game, hover);
+    switch (ev.kind) {
+    case EVENT_MOUSE_DOWN:
+        if (ev.mouse.button == MOUSE_LEFT || ev.mouse.button == MOUSE_RIGHT) {
+            if (pending)
+                queue_pending_action(app);
+            else if (playable && ev.mouse.button == MOUSE_LEFT)
+                start_move(app, hover);
+            else if (playable)
+                start_attack(app, hover);
+        } else if (ev.mouse.button == MOUSE_MIDDLE) {
+            if (pending)
+                game->pending.kind = ACTION_NONE;
+            else
+                cancel_actions_at(game, hover);
+        }
+        break;
+    case EVENT_MOUSE_UP:
+        // releasing elsewhere than where it started queues it (or, off a
+        // neighbour, lets it go); releasing on the same hex keeps it pending
+        if (hover != game->pending.from)
+            queue_pending_action(app);
+        break;
+    case EVENT_MOUSE_MOVE:
+        if ((ev.mouse.buttons & MOUSE_LEFT_BIT) && game->pending.kind == ACTION_MOVE)
+            drag_path(app, ev);
+        else if ((ev.mouse.buttons & MOUSE_MIDDLE_BIT) && !(ev.mouse.buttons & MOUSE_LEFT_BIT))
+            cancel_actions_at(game, hover);
+        break;
+    case EVENT_KEY_DOWN:
+        if (ev.key == KEY_SPACE)
+            end_planning(game);
+        else if (ev.key == KEY_R && app->ctrl_down)
+            clear_actions(game);
+        else if (ev.key == KEY_Z)
+            undo_last_action(game);
+        break;
+    default:
+        break;
+    }
+}
+
+static void untextured_quad(float x0, float y0, float x1, float y1, const float color[4])
+{
+    vertex_begin(GL_QUADS);
+    vertex_color(color[0], color[1], color[2], color[3]);
+    vertex_pos(x0, y0);
+    vertex_pos(x1, y0);
+    vertex_pos(x1, y1);
+    vertex_pos(x0, y1);
+    vertex_end();
+}
+
+static void actions_draw(const AppState *app)
+{
+    const Game *game = &app->game;
+    textured_batch_begin(app->sprite_sheet.texture);
+    if (game->turn_state == TURN_PLANNING) {
+        action_draw(app, game, &game->pending, PENDING_COLOR);
+        uint8_t p = game->controlled_player;
+        for (uint32_t i = 0; p < PLAYER_COUNT && i < game->action_counts[p]; i++)
+            action_draw(app, game, &game->actions[p][i], QUEUED_COLOR);
+    } else if (game->turn_state == TURN_RESOLVING) {
+        // they disappear as the steps carry them out
+        for (uint8_t p = 0; p < PLAYER_COUNT; p++)
+            for (uint32_t i = 0; i < game->action_counts[p]; i++)
+                action_draw(app, game, &game->actions[p][i], PLAYER_COLORS[p]);
+    }
+    textured_batch_end();
+}
+
+static void points_draw(const AppState *app)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%u", app->game.points);
+    const Font *font = &app->title_font;
+    float width = text_width(font, text);
+    text_line(font, text, {app->aspect - 0.05f - width, 0.95f - TEXT_LINE_HEIGHT * font->size},
+              POINTS_COLOR);
+}
+
+static void game_screen_draw(const AppState *app, const GameResult &result)
+{
+    const Game *game = &app->game;
+    board_draw(app, game, 1, true);
+    actions_draw(app);
+    if (game->turn_state == TURN_GAME_OVER) {
+        const float *c = result.color;
+        const float band[4] = {0.1f * c[0], 0.1f * c[1], 0.1f * c[2], 0.9f};
+        untextured_quad(0, 0.4f, app->aspect, 0.6f, band);
+        text_line_centered(&app->font, "Press ESC to return to the main menu", {app->aspect / 2, 0.43f}, c);
+        text_line_centered(&app->title_font, result.text, {app->aspect / 2, 0.5f}, c);
+    }
+    if (game->turn_state == TURN_PLANNING)
+        points_draw(app);
+
+    // whose turn it is, or which player this machine was
+    bool planning = game->turn_state == TURN_PLANNING;
+    bool network_over = game->turn_state == TURN_GAME_OVER && game->mode == MODE_NETWORK;
+    const float *square = GREY;
+    if ((planning || network_over) && game->controlled_player < PLAYER_COUNT)
+        square = PLAYER_COLORS[game->controlled_player];
+    untextured_quad(0.01f, 0.91f, 0.09f, 0.99f, square);
+}
+
+void game_screen_frame(Platform *platform)
+{
+    AppState *app = app_state(platform);
+    Game *game = &app->game;
+    app->back_label = "Quit";
+    grid_fit(game, {0, 0}, {app->aspect, 0.9f});
+
+    // the game ends as soon as the winner is known, mid-resolution too
+    GameResult result = {};
+    uint8_t winner = game_winner(game);
+    if (winner != WINNER_NONE) {
+        game->turn_state = TURN_GAME_OVER;
+        if (game->mode == MODE_HOT_SEAT)
+            game->controlled_player = NO_PLAYER;
+        app->status_text[0] = 0;
+        result_for(game, winner, &result);
+    }
+
+    HexPos hover = hex_at_point({app->mouse_x, app->mouse_y}, game->hex_size, {game->view_x, game->view_y});
+    bool building = game->pending.kind == ACTION_MOVE || game->pending.kind == ACTION_ATTACK;
+    if (building && inside_grid(game, hover))
+        game->pending.to = hover;
+
+    // once Space has ended planning, the rest of the frame's input is ignored
+    for (uint32_t i = 0; i < platform->event_count; i++)
+        if (game->turn_state == TURN_PLANNING)
+            handle_event(app, platform->events[i], hover);
+
+    if (game->turn_state == TURN_RESOLVING)
+        resolve_update(game, &app->scratch, app->dt);
+
+    game_screen_draw(app, result);
+    game->last_hover = hover;
+}
