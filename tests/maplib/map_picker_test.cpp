@@ -1,0 +1,354 @@
+// The map picker and the map selection screen on the test host.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maplib/maplib.h"
+#include "serial/serial.h"
+#include "tests/test_host.h"
+
+namespace {
+
+std::string map_bytes(uint16_t width, uint16_t height)
+{
+    std::unique_ptr<Game> game(new Game);
+    memset(game.get(), 0, sizeof *game);
+    game->width = width;
+    game->height = height;
+    game->player_count = PLAYER_COUNT;
+    game->turn_points = 150;
+    memset(game->tiles, 1, size_t(width) * height);
+    game->zelks[0].pos = {0, 0};
+    game->zelks[1].pos = {uint16_t(width - 1), 0};
+    game->zelks[1].player = 1;
+    game->zelk_count = 2;
+    std::vector<uint8_t> bytes(MAP_SAVE_BUFFER_SIZE);
+    ByteWriter w = byte_writer(bytes.data(), bytes.size());
+    game_write(&w, game.get(), 0);
+    return std::string(bytes.begin(), bytes.begin() + long(writer_length(&w)));
+}
+
+class Picker : public testing::Test {
+protected:
+    void SetUp() override { host.frame(); }  // makes maps/
+    AppState *app() { return host.app(); }
+    void add_maps(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names)
+            ASSERT_TRUE(host.folder().write_file(("maps/" + name).c_str(), map_bytes(5, 6)));
+    }
+    float row_height() { return 1.5f * app()->font.size; }
+    // The list's top and a bottom that leaves room for `rows` rows.
+    float top() { return 0.75f; }
+    float bottom(int rows) { return top() - (float(rows) + 0.5f) * row_height(); }
+    float row_y(int i) { return top() - (float(i) + 0.5f) * row_height(); }
+    // One call of the picker with the events queued since the last frame.
+    PickResult pick(int rows, TextBox *search = nullptr)
+    {
+        PickResult result = map_picker(&host.platform(), search, bottom(rows), top(), 0.8f, name);
+        host.platform().event_count = 0;
+        return result;
+    }
+    // The name in row i, as a click on it hands it back.
+    std::string clicked(int row, int rows)
+    {
+        host.click(app()->aspect / 2, row_y(row));
+        EXPECT_EQ(pick(rows), PICK_EXISTING) << row;
+        return name;
+    }
+    std::vector<std::string> listed(int count, TextBox *search = nullptr)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; i++) {
+            host.click(app()->aspect / 2, row_y(i));
+            if (pick(14, search) == PICK_EXISTING)
+                out.push_back(name);
+        }
+        return out;
+    }
+
+    TestHost host;
+    char name[MAP_RESULT_NAME_SIZE];
+};
+
+TEST_F(Picker, SortsIgnoringCaseAndSearchesSubstrings)
+{
+    add_maps({"lab1", "Abc", "a_b", "Gamma", "alpha", "beta"});
+    std::vector<std::string> all = {"a_b", "Abc", "alpha", "beta", "Gamma", "lab1"};
+    EXPECT_EQ(listed(6), all);
+
+    TextBox search = {};
+    strcpy(search.text, "AB");
+    std::vector<std::string> found = {"Abc", "lab1"};
+    EXPECT_EQ(listed(3, &search), found);
+    strcpy(search.text, "zzz");
+    EXPECT_TRUE(listed(1, &search).empty());
+}
+
+TEST_F(Picker, TemporaryFilesAreNotListed)
+{
+    add_maps({"duel"});
+    ASSERT_TRUE(host.folder().write_file("maps/.duel.saving", "half a map"));
+    std::vector<std::string> want = {"duel"};
+    EXPECT_EQ(listed(2), want);
+}
+
+TEST_F(Picker, ScrollStaysWithinTheList)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; i++)
+        names.push_back("map " + std::to_string(100 + i));
+    add_maps(names);
+
+    app()->picker_scroll = 100;
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 15);
+    EXPECT_EQ(clicked(4, 5), "map 119");  // the last rows show the end of the list
+    app()->picker_scroll = -3;
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(clicked(0, 5), "map 100");
+
+    const struct { Key key; int32_t want; } keys[] = {
+        {KEY_DOWN, 1}, {KEY_PAGE_DOWN, 6}, {KEY_UP, 5}, {KEY_PAGE_UP, 0},
+    };
+    for (const auto &k : keys) {
+        host.press(k.key);
+        pick(5);
+        EXPECT_EQ(app()->picker_scroll, k.want) << int(k.key);
+    }
+    // turning the wheel away from the player goes towards the start
+    app()->picker_scroll = 5;
+    host.wheel(3);
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 4);
+    host.wheel(-1);
+    host.wheel(-7);
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 6);
+}
+
+TEST_F(Picker, AShortListDoesNotScroll)
+{
+    add_maps({"one", "two", "three"});
+    for (Key key : {KEY_DOWN, KEY_PAGE_DOWN})
+        host.press(key);
+    host.wheel(-1);
+    pick(5);
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 0);
+    // the track's place takes no clicks either: the rows run to the right edge
+    host.click(app()->aspect / 2 + 0.39f, row_y(0));
+    EXPECT_EQ(pick(5), PICK_EXISTING);
+    EXPECT_FALSE(app()->picker_dragging);
+}
+
+TEST_F(Picker, DraggingTheThumb)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; i++)
+        names.push_back("map " + std::to_string(100 + i));
+    add_maps(names);
+    float track_x = app()->aspect / 2 + 0.4f - 0.01f;
+    float list_bottom = top() - 5 * row_height();
+
+    // a press near the bottom of the track puts the thumb there
+    host.move(track_x, list_bottom + 0.001f);
+    host.mouse_down(track_x, list_bottom + 0.001f);
+    EXPECT_EQ(pick(5), PICK_NONE);
+    EXPECT_TRUE(app()->picker_dragging);
+    host.frame();  // the held button reaches the game's copy of the mouse
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 15);
+    EXPECT_TRUE(app()->picker_dragging);
+
+    // dragging up to the top scrolls back to the start
+    host.move(track_x, top());
+    pick(5);
+    pick(5);
+    EXPECT_EQ(app()->picker_scroll, 0);
+
+    host.mouse_up(track_x, top());
+    pick(5);
+    EXPECT_FALSE(app()->picker_dragging);
+}
+
+TEST_F(Picker, ReturnInTheSearchBoxOverridesAClick)
+{
+    add_maps({"alpha", "Gamma"});
+    TextBox search = {};
+    search.focused = true;
+    strcpy(search.text, "Gamma");
+    host.press(KEY_ENTER);
+    host.click(app()->aspect / 2, row_y(0));  // "alpha", in the same frame
+    EXPECT_EQ(pick(5, &search), PICK_EXISTING);
+    EXPECT_STREQ(name, "Gamma");
+
+    search.focused = true;
+    strcpy(search.text, "gamma");  // only the case differs: a new name
+    host.press(KEY_ENTER);
+    EXPECT_EQ(pick(5, &search), PICK_NEW);
+    EXPECT_STREQ(name, "gamma");
+}
+
+TEST_F(Picker, LongNamesAreCutToFifteen)
+{
+    add_maps({"A very long map name indeed"});
+    EXPECT_EQ(clicked(0, 5), "A very long map");
+}
+
+TEST_F(Picker, NothingToList)
+{
+    host.move(0.01f, 0.01f);
+    EXPECT_EQ(pick(5), PICK_NONE);
+    ASSERT_EQ(remove(host.folder().path("maps").c_str()), 0);
+    app()->screen = SCREEN_SELECT_MAP;
+    host.frame();
+    // "No results." is drawn where the list would start
+    bool lit = false;
+    for (float x = app()->aspect / 2 - 0.1f; x < app()->aspect / 2 + 0.1f; x += 0.002f)
+        lit |= host.pixel_at(x, top()).r > 60;
+    EXPECT_TRUE(lit);
+}
+
+TEST_F(Picker, PreviewOnlyWithTheSetting)
+{
+    // a map wider than the list, so its preview shows beside it
+    ASSERT_TRUE(host.folder().write_file("maps/wide", map_bytes(60, 3)));
+    app()->screen = SCREEN_SELECT_MAP;
+    host.move(app()->aspect / 2, row_y(0));
+    host.frame();
+    EXPECT_EQ(app()->preview_game.width, 60);
+    bool shown = false;
+    for (float y = 0.3f; y < 0.7f; y += 0.005f)
+        shown |= host.pixel_at(0.1f, y).r > 20;
+    EXPECT_TRUE(shown);
+
+    app()->show_previews = 0;
+    host.frame();
+    bool dark = true;
+    for (float y = 0.3f; y < 0.7f; y += 0.005f)
+        dark &= host.pixel_at(0.1f, y).r == 0;
+    EXPECT_TRUE(dark);
+}
+
+// Services that list a map whose file is not there, and a server that opens
+// or does not.
+char **list_ghost(const char *)
+{
+    char **names = static_cast<char **>(calloc(2, sizeof(char *)));
+    names[0] = strdup("Ghost");
+    return names;
+}
+Connection *const FAKE_SERVER = reinterpret_cast<Connection *>(0x5e);
+Connection *open_server(NetAddress *out)
+{
+    out->game_id = 0xBEEF;
+    out->port = 4913;
+    return FAKE_SERVER;
+}
+Connection *fail_server(NetAddress *) { return nullptr; }
+const char *server_error() { return "Couldn't find an available port."; }
+void close_server(Connection *) {}
+
+class MapSelection : public Picker {
+protected:
+    void choose_first_map()
+    {
+        host.click(app()->aspect / 2, row_y(0));
+        host.frame();
+    }
+};
+
+TEST_F(MapSelection, AHotSeatGameStartsWithPlayerZero)
+{
+    ASSERT_TRUE(host.folder().write_file("maps/wide", map_bytes(60, 3)));
+    app()->game.mode = MODE_HOT_SEAT;
+    app()->screen = SCREEN_SELECT_MAP;
+    strcpy(app()->search_box.text, "wi");
+    host.frame();
+    choose_first_map();
+    EXPECT_EQ(app()->screen, SCREEN_GAME);
+    EXPECT_EQ(app()->game.width, 60);
+    EXPECT_EQ(app()->game.controlled_player, 0);
+    EXPECT_EQ(app()->game.mode, uint32_t(MODE_HOT_SEAT));
+    EXPECT_STREQ(app()->search_box.text, "");
+}
+
+TEST_F(MapSelection, AMissingMapLeadsBackToTheMainMenu)
+{
+    host.platform().services.list_directory = list_ghost;
+    app()->screen = SCREEN_SELECT_MAP;
+    host.frame();
+    choose_first_map();
+    EXPECT_EQ(app()->screen, SCREEN_ERROR);
+    EXPECT_STREQ(app()->error_text, "Map not found.");
+    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+}
+
+TEST_F(MapSelection, ABrokenMapIsReportedAndTheListStays)
+{
+    // version 7, readable by version 2: the version itself is refused
+    ASSERT_TRUE(host.folder().write_file("maps/broken", std::string("\x07\0\0\0\x02\0\0\0\x02\x00\x05\0\x06\0\x96\0\x19\0", 18)));
+    app()->screen = SCREEN_SELECT_MAP;
+    host.frame();
+    choose_first_map();
+    EXPECT_EQ(app()->screen, SCREEN_ERROR);
+    EXPECT_STREQ(app()->error_text, "Error loading map: Version mismatch (7, expected 2).");
+    host.press(KEY_ESCAPE);
+    host.frame();
+    EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
+}
+
+TEST_F(MapSelection, ANewNameOnlyClearsTheSearch)
+{
+    add_maps({"duel"});
+    app()->screen = SCREEN_SELECT_MAP;
+    host.frame();
+    app()->search_box.focused = true;
+    strcpy(app()->search_box.text, "nothing");
+    host.press(KEY_ENTER);
+    host.frame();
+    EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
+    EXPECT_STREQ(app()->search_box.text, "");
+}
+
+TEST_F(MapSelection, AHostedGameOpensTheServer)
+{
+    add_maps({"duel"});
+    host.platform().services.server_open = open_server;
+    host.platform().services.server_close = close_server;
+    app()->game.mode = MODE_NETWORK;
+    app()->screen = SCREEN_SELECT_MAP;
+    host.frame();
+    choose_first_map();
+    EXPECT_EQ(app()->screen, SCREEN_HOST);
+    EXPECT_EQ(app()->link.server, FAKE_SERVER);
+    EXPECT_EQ(app()->link.link_id, 0xBEEF);
+    EXPECT_EQ(app()->link.local_address.port, 4913);
+    EXPECT_EQ(app()->game.mode, uint32_t(MODE_NETWORK));
+    EXPECT_LT(app()->game.controlled_player, 2);
+    host.press(KEY_ESCAPE);
+    host.frame();
+    EXPECT_EQ(app()->link.server, nullptr);
+}
+
+TEST_F(MapSelection, AServerThatWillNotOpenIsReported)
+{
+    add_maps({"duel"});
+    host.platform().services.server_open = fail_server;
+    host.platform().services.last_error = server_error;
+    app()->game.mode = MODE_NETWORK;
+    app()->screen = SCREEN_SELECT_MAP;
+    host.frame();
+    choose_first_map();
+    EXPECT_EQ(app()->screen, SCREEN_ERROR);
+    EXPECT_STREQ(app()->error_text, "Couldn't find an available port.");
+    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+}
+
+}  // namespace
