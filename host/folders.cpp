@@ -32,38 +32,41 @@ void folder_list_free(char **names)
     free(names);
 }
 
+// One pass over the folder: the map picker lists it every frame, and a
+// folder of a thousand maps costs the kernel more to read than the rest of
+// the frame's own work.
 char **folder_list(const char *path)
 {
     DIR *folder = opendir(path);
     if (!folder)
         return nullptr;
-
-    // first pass counts, so the array is allocated once
-    size_t capacity = 0;
-    while (const struct dirent *entry = readdir(folder))
-        capacity += is_regular_file(path, entry);
-
+    // the array always has room for the names and the null that ends them
+    size_t count = 0, capacity = 16;
     char **names = static_cast<char **>(calloc(capacity + 1, sizeof(char *)));
-    if (!names) {
-        closedir(folder);
-        return nullptr;
-    }
-    rewinddir(folder);
-    size_t count = 0;
-    while (const struct dirent *entry = readdir(folder)) {
-        if (count == capacity)
-            break;  // files added between the passes wait for the next listing
+    bool failed = !names;
+    while (const struct dirent *entry = failed ? nullptr : readdir(folder)) {
         if (!is_regular_file(path, entry))
             continue;
-        names[count] = strdup(entry->d_name);
-        if (!names[count]) {
-            closedir(folder);
-            folder_list_free(names);
-            return nullptr;
+        if (count == capacity) {
+            char **grown = static_cast<char **>(realloc(names, (2 * capacity + 1) * sizeof(char *)));
+            failed = !grown;
+            if (failed)
+                break;
+            names = grown;
+            capacity *= 2;
         }
-        count++;
+        char *name = strdup(entry->d_name);
+        failed = !name;
+        if (failed)
+            break;
+        names[count++] = name;
+        names[count] = nullptr;
     }
     closedir(folder);
+    if (failed) {
+        folder_list_free(names);
+        return nullptr;
+    }
     return names;
 }
 

@@ -1,8 +1,10 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
-// menu, and a 100 x 100 board with 10,000 zelks and their labels, once with
-// GL and once with the vertex module's GL calls dropped (the game's own
-// share). A table at the end gives ms per frame, frames per second and the
-// ratio to the floor.
+// menu, a 100 x 100 board with 10,000 zelks and their labels, the game
+// screen on the largest starting map and on a full 100 x 100 map with 200
+// queued actions, and the map selection over 1,000 maps. The heavy ones run
+// once with GL and once with the vertex module's GL calls dropped (the
+// game's own share). A table at the end gives ms per frame, frames per
+// second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -10,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "maplib/maplib.h"
 #include "tests/render/gl_spy.h"
 #include "tests/test_host.h"
 
@@ -23,13 +26,16 @@ TestHostOptions full_hd()
     return options;
 }
 
+// No screen handles this value: the frame draws nothing of a screen's.
+const uint32_t NO_SCREEN = SCREEN_COUNT;
+
 // The floor every screen is compared with: a screen that draws nothing of
 // its own, so only the frame's set-up, the pre-pass and the Back button.
 void BM_FloorFrame(benchmark::State &state)
 {
     TestHost host(full_hd());
     host.frame();  // the first frame's set-up is not what we measure
-    host.app()->screen = SCREEN_SELECT_MAP;
+    host.app()->screen = NO_SCREEN;
     for (auto _ : state)
         host.frame();
 }
@@ -61,10 +67,34 @@ void board_prepare(AppState *app)
             zelk.player = x < MAX_GRID_SIZE / 2 ? 0 : 1;
         }
     app->label_colors = 1;
-    app->screen = SCREEN_GAME;
+    app->screen = NO_SCREEN;
 }
 
 void no_attribute(uint32_t, float) {}
+void no_program(uint32_t) {}
+void no_matrix(int32_t, int32_t, uint8_t, const float *) {}
+
+// Runs frames with GL or with the vertex module's GL calls dropped; `extra`
+// draws on top of each frame.
+template <typename Extra>
+void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, Extra extra)
+{
+    AppState *app = host.app();
+    GlProcs real = app->gl;
+    if (gl_dropped) {
+        gl_spy().mode = SPY_DROP;
+        app->gl.VertexAttrib1f = no_attribute;
+        app->gl.UseProgram = no_program;
+        app->gl.UniformMatrix4fv = no_matrix;
+    }
+    for (auto _ : state) {
+        host.frame(0);
+        extra();
+        glFinish();
+    }
+    gl_spy().mode = SPY_FORWARD;
+    app->gl = real;
+}
 
 void board_frames(benchmark::State &state, bool gl_dropped)
 {
@@ -75,18 +105,7 @@ void board_frames(benchmark::State &state, bool gl_dropped)
     host.move(0.9f, 0.5f);
     host.frame();
     grid_fit(&app->game, Vec2{0, 0}, Vec2{app->aspect, 0.9f});
-    auto real_attribute = app->gl.VertexAttrib1f;
-    if (gl_dropped) {
-        gl_spy().mode = SPY_DROP;
-        app->gl.VertexAttrib1f = no_attribute;
-    }
-    for (auto _ : state) {
-        host.frame();
-        board_draw(app, &app->game, 1.0f, true);
-        glFinish();
-    }
-    gl_spy().mode = SPY_FORWARD;
-    app->gl.VertexAttrib1f = real_attribute;
+    measured_frames(state, host, gl_dropped, [app] { board_draw(app, &app->game, 1.0f, true); });
 }
 
 void BM_Board100Frame(benchmark::State &state)
@@ -100,6 +119,107 @@ void BM_Board100FrameGlDropped(benchmark::State &state)
     board_frames(state, true);
 }
 BENCHMARK(BM_Board100FrameGlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game screen on the largest starting map, in the middle of planning.
+void starting_map_frames(benchmark::State &state, bool gl_dropped)
+{
+    TestHostOptions options = full_hd();
+    options.starting_maps = true;
+    TestHost host(options);
+    host.frame();
+    AppState *app = host.app();
+    app->game.mode = MODE_HOT_SEAT;
+    if (map_load(app, &app->game, "Grand Plains", true, SCREEN_MAIN_MENU) != 1) {
+        state.SkipWithError("Grand Plains did not load");
+        return;
+    }
+    app->screen = SCREEN_GAME;
+    host.move(0.9f, 0.5f);
+    host.frame();
+    measured_frames(state, host, gl_dropped, [] {});
+}
+
+void BM_GameScreenGrandPlains(benchmark::State &state)
+{
+    starting_map_frames(state, false);
+}
+BENCHMARK(BM_GameScreenGrandPlains)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GameScreenGrandPlainsGlDropped(benchmark::State &state)
+{
+    starting_map_frames(state, true);
+}
+BENCHMARK(BM_GameScreenGrandPlainsGlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A full 100 x 100 map resolving with both players' 100 actions on it: the
+// frames take no time, so the steps never run and every arrow is drawn.
+void full_game_frames(benchmark::State &state, bool gl_dropped)
+{
+    TestHost host(full_hd());
+    host.frame();
+    AppState *app = host.app();
+    board_prepare(app);
+    Game *game = &app->game;
+    for (uint8_t p = 0; p < PLAYER_COUNT; p++) {
+        for (uint16_t i = 0; i < MAX_ACTIONS; i++) {
+            uint16_t x = uint16_t(p * 50 + (i % 10) * 4), y = uint16_t((i / 10) * 9 + 2);
+            game->actions[p][i] = {uint8_t(i % 2 ? ACTION_ATTACK : ACTION_MOVE), {x, y}, {x, uint16_t(y + 1)}};
+        }
+        game->action_counts[p] = MAX_ACTIONS;
+    }
+    game->turn_state = TURN_RESOLVING;
+    game->controlled_player = NO_PLAYER;
+    app->screen = SCREEN_GAME;
+    host.move(0.9f, 0.5f);
+    host.frame(0);
+    measured_frames(state, host, gl_dropped, [] {});
+}
+
+void BM_GameScreenFull100(benchmark::State &state)
+{
+    full_game_frames(state, false);
+}
+BENCHMARK(BM_GameScreenFull100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GameScreenFull100GlDropped(benchmark::State &state)
+{
+    full_game_frames(state, true);
+}
+BENCHMARK(BM_GameScreenFull100GlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The map selection with 1,000 maps: listed, sorted and the hovered one
+// loaded for its preview, every frame.
+void map_selection_frames(benchmark::State &state, bool gl_dropped)
+{
+    TestHostOptions options = full_hd();
+    options.starting_maps = true;
+    TestHost host(options);
+    host.frame();
+    std::string map;
+    if (!host.folder().read_file("maps/River Crossing", &map)) {
+        state.SkipWithError("no starting map to copy");
+        return;
+    }
+    for (int i = 0; i < 1000; i++)
+        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % 1000)).c_str(), map);
+    AppState *app = host.app();
+    app->screen = SCREEN_SELECT_MAP;
+    host.move(app->aspect / 2, 0.7f);
+    host.frame();
+    measured_frames(state, host, gl_dropped, [] {});
+}
+
+void BM_MapSelection1000(benchmark::State &state)
+{
+    map_selection_frames(state, false);
+}
+BENCHMARK(BM_MapSelection1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MapSelection1000GlDropped(benchmark::State &state)
+{
+    map_selection_frames(state, true);
+}
+BENCHMARK(BM_MapSelection1000GlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's times for the table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -131,12 +251,17 @@ void print_table(const TableReporter &reporter)
         printf("%-36s %10.3f %10.3f %8.1f %12.1f %11.1f\n", entry.first.c_str(), t.wall_ms, t.cpu_ms,
                1000.0 / t.wall_ms, t.wall_ms / floor->second.wall_ms, t.cpu_ms / floor->second.cpu_ms);
     }
-    auto board = reporter.times.find("BM_Board100Frame/real_time");
-    auto own = reporter.times.find("BM_Board100FrameGlDropped/real_time");
-    if (board != reporter.times.end() && own != reporter.times.end())
-        printf("\n100 x 100 board: the game's own CPU %.3f ms of %.3f ms wall (%.1f %%), inside GL %.3f ms\n",
-               own->second.cpu_ms, board->second.wall_ms, 100 * own->second.cpu_ms / board->second.wall_ms,
-               board->second.wall_ms - own->second.cpu_ms);
+    printf("\n");
+    for (const char *name : {"BM_Board100Frame", "BM_GameScreenGrandPlains", "BM_GameScreenFull100",
+                             "BM_MapSelection1000"}) {
+        auto whole = reporter.times.find(std::string(name) + "/real_time");
+        auto own = reporter.times.find(std::string(name) + "GlDropped/real_time");
+        if (whole == reporter.times.end() || own == reporter.times.end())
+            continue;
+        printf("%-26s the game's own CPU %.3f ms of %.3f ms wall (%.1f %%), inside GL %.3f ms\n", name,
+               own->second.cpu_ms, whole->second.wall_ms, 100 * own->second.cpu_ms / whole->second.wall_ms,
+               whole->second.wall_ms - own->second.cpu_ms);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,17 @@ TEST_F(Folders, ListsRegularFilesOnly)
     EXPECT_EQ(listed("maps"), want);
 }
 
+TEST_F(Folders, ListsAThousandFiles)
+{
+    ASSERT_EQ(mkdir(at("maps").c_str(), 0777), 0);
+    std::vector<std::string> want;
+    for (int i = 0; i < 1000; i++) {
+        want.push_back("map " + std::to_string(1000 + i));
+        touch(("maps/" + want.back()).c_str());
+    }
+    EXPECT_EQ(listed("maps"), want);
+}
+
 TEST_F(Folders, EmptyFolderGivesAnEmptyList)
 {
     ASSERT_EQ(mkdir(at("empty").c_str(), 0777), 0);

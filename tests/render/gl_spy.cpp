@@ -8,6 +8,29 @@ void __real_glEnd(void);
 void __real_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void __real_glTexCoord2f(GLfloat u, GLfloat v);
 void __real_glVertex2f(GLfloat x, GLfloat y);
+void __real_glEnable(GLenum cap);
+void __real_glDisable(GLenum cap);
+void __real_glBindTexture(GLenum target, GLuint texture);
+
+// State changes are forwarded unless dropped: a measure of the game's own
+// work leaves all of GL's out, validation included.
+void __wrap_glEnable(GLenum cap)
+{
+    if (gl_spy().mode != SPY_DROP)
+        __real_glEnable(cap);
+}
+
+void __wrap_glDisable(GLenum cap)
+{
+    if (gl_spy().mode != SPY_DROP)
+        __real_glDisable(cap);
+}
+
+void __wrap_glBindTexture(GLenum target, GLuint texture)
+{
+    if (gl_spy().mode != SPY_DROP)
+        __real_glBindTexture(target, texture);
+}
 
 void __wrap_glBegin(GLenum mode)
 {

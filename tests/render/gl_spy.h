@@ -1,7 +1,8 @@
 // Watches the immediate-mode calls of the vertex module. The test programs
 // are linked with --wrap for glBegin, glEnd, glColor4f, glTexCoord2f and
 // glVertex2f, so every call the game makes passes through here first: it is
-// forwarded to GL as usual, recorded as well, or dropped.
+// forwarded to GL as usual, recorded as well, or dropped. glEnable,
+// glDisable and glBindTexture are forwarded or dropped the same way.
 #pragma once
 
 #include <vector>
