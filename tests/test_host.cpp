@@ -149,20 +149,22 @@ void TestHost::queue(const PlatformEvent &event)
     platform_queue_event(&platform_, event);
 }
 
-void TestHost::key_down(Key key)
+void TestHost::add_key_event(uint8_t kind, Key key)
 {
     PlatformEvent ev = {};
-    ev.kind = EVENT_KEY_DOWN;
+    ev.kind = kind;
     ev.key = key;
     queue(ev);
 }
 
+void TestHost::key_down(Key key)
+{
+    add_key_event(EVENT_KEY_DOWN, key);
+}
+
 void TestHost::key_up(Key key)
 {
-    PlatformEvent ev = {};
-    ev.kind = EVENT_KEY_UP;
-    ev.key = key;
-    queue(ev);
+    add_key_event(EVENT_KEY_UP, key);
 }
 
 void TestHost::press(Key key)

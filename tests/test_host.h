@@ -93,6 +93,7 @@ public:
 
 private:
     int32_t px(float units) const;
+    void add_key_event(uint8_t kind, Key key);
     void add_mouse_event(uint8_t kind, float x, float y, uint8_t button);
 
     TempFolder folder_;

@@ -96,7 +96,7 @@ void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, E
     app->gl = real;
 }
 
-void board_frames(benchmark::State &state, bool gl_dropped)
+void BM_Board100Frame(benchmark::State &state, bool gl_dropped)
 {
     TestHost host(full_hd());
     host.frame();
@@ -108,20 +108,8 @@ void board_frames(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [app] { board_draw(app, &app->game, 1.0f, true); });
 }
 
-void BM_Board100Frame(benchmark::State &state)
-{
-    board_frames(state, false);
-}
-BENCHMARK(BM_Board100Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Board100FrameGlDropped(benchmark::State &state)
-{
-    board_frames(state, true);
-}
-BENCHMARK(BM_Board100FrameGlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The game screen on the largest starting map, in the middle of planning.
-void starting_map_frames(benchmark::State &state, bool gl_dropped)
+void BM_GameScreenGrandPlains(benchmark::State &state, bool gl_dropped)
 {
     TestHostOptions options = full_hd();
     options.starting_maps = true;
@@ -139,21 +127,9 @@ void starting_map_frames(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [] {});
 }
 
-void BM_GameScreenGrandPlains(benchmark::State &state)
-{
-    starting_map_frames(state, false);
-}
-BENCHMARK(BM_GameScreenGrandPlains)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_GameScreenGrandPlainsGlDropped(benchmark::State &state)
-{
-    starting_map_frames(state, true);
-}
-BENCHMARK(BM_GameScreenGrandPlainsGlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // A full 100 x 100 map resolving with both players' 100 actions on it: the
 // frames take no time, so the steps never run and every arrow is drawn.
-void full_game_frames(benchmark::State &state, bool gl_dropped)
+void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
 {
     TestHost host(full_hd());
     host.frame();
@@ -175,21 +151,9 @@ void full_game_frames(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [] {});
 }
 
-void BM_GameScreenFull100(benchmark::State &state)
-{
-    full_game_frames(state, false);
-}
-BENCHMARK(BM_GameScreenFull100)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_GameScreenFull100GlDropped(benchmark::State &state)
-{
-    full_game_frames(state, true);
-}
-BENCHMARK(BM_GameScreenFull100GlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The map selection with 1,000 maps: listed, sorted and the hovered one
 // loaded for its preview, every frame.
-void map_selection_frames(benchmark::State &state, bool gl_dropped)
+void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
 {
     TestHostOptions options = full_hd();
     options.starting_maps = true;
@@ -209,17 +173,14 @@ void map_selection_frames(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [] {});
 }
 
-void BM_MapSelection1000(benchmark::State &state)
-{
-    map_selection_frames(state, false);
-}
-BENCHMARK(BM_MapSelection1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_MapSelection1000GlDropped(benchmark::State &state)
-{
-    map_selection_frames(state, true);
-}
-BENCHMARK(BM_MapSelection1000GlDropped)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each heavy frame with GL, and with the vertex module's GL calls dropped.
+#define BENCHMARK_WITH_AND_WITHOUT_GL(function)                                                   \
+    BENCHMARK_CAPTURE(function, with_gl, false)->Unit(benchmark::kMillisecond)->UseRealTime();    \
+    BENCHMARK_CAPTURE(function, gl_dropped, true)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_Board100Frame);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenGrandPlains);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenFull100);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection1000);
 
 // Keeps each run's times for the table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -245,17 +206,17 @@ void print_table(const TableReporter &reporter)
     auto floor = reporter.times.find("BM_FloorFrame/real_time");
     if (floor == reporter.times.end())
         return;
-    printf("\n%-36s %10s %10s %8s %12s %11s\n", "frame", "wall ms", "CPU ms", "fps", "wall/floor", "CPU/floor");
+    printf("\n%-46s %10s %10s %8s %12s %11s\n", "frame", "wall ms", "CPU ms", "fps", "wall/floor", "CPU/floor");
     for (const auto &entry : reporter.times) {
         const TableReporter::Times &t = entry.second;
-        printf("%-36s %10.3f %10.3f %8.1f %12.1f %11.1f\n", entry.first.c_str(), t.wall_ms, t.cpu_ms,
+        printf("%-46s %10.3f %10.3f %8.1f %12.1f %11.1f\n", entry.first.c_str(), t.wall_ms, t.cpu_ms,
                1000.0 / t.wall_ms, t.wall_ms / floor->second.wall_ms, t.cpu_ms / floor->second.cpu_ms);
     }
     printf("\n");
     for (const char *name : {"BM_Board100Frame", "BM_GameScreenGrandPlains", "BM_GameScreenFull100",
                              "BM_MapSelection1000"}) {
-        auto whole = reporter.times.find(std::string(name) + "/real_time");
-        auto own = reporter.times.find(std::string(name) + "GlDropped/real_time");
+        auto whole = reporter.times.find(std::string(name) + "/with_gl/real_time");
+        auto own = reporter.times.find(std::string(name) + "/gl_dropped/real_time");
         if (whole == reporter.times.end() || own == reporter.times.end())
             continue;
         printf("%-26s the game's own CPU %.3f ms of %.3f ms wall (%.1f %%), inside GL %.3f ms\n", name,

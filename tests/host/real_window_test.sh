@@ -5,51 +5,9 @@
 # Needs a display, xdotool and wmctrl; a light window manager is started when
 # none runs, since X ignores full screen without one.
 set -u
-zelks=$1
-source_dir=$2
-
-# A display of its own, so that no other test's window takes the key presses.
-if [ -z "${ZELKS_OWN_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    ZELKS_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
-
-fail() { echo "FAIL: $*"; exit 1; }
-for tool in xdotool wmctrl openbox xdpyinfo xwininfo xprop; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no display"; exit 77; }
-
-work=$(mktemp -d /tmp/zelks-window-XXXXXX)
-wm_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for folder in assets starting_maps; do
-    [ -d "$source_dir/$folder" ] && cp -r "$source_dir/$folder" "$work/"
-done
-cd "$work" || fail "no working folder"
-
-if ! wmctrl -m >/dev/null 2>&1; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+source "$(dirname "$0")/../window_harness.sh" "$0" "$@" xdpyinfo xprop
 
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
-
-# Waits up to 10 s for the game's window and prints its id.
-window_of_game() {
-    for _ in $(seq 100); do
-        id=$(xdotool search --pid "$game_pid" --name '^ZELKS$' 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 
 # Prints "WxH X,Y": the size of the window's drawable area and where the
 # window stands, its window manager's frame included (what a player sees move).
@@ -79,27 +37,13 @@ expect_geometry() {
     fail "window is $got, expected $2"
 }
 
-# Waits up to 5 s for the game to end and checks its status.
-expect_exit() {
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
-    wait "$game_pid"
-    local status=$?
-    game_pid=
-    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
-}
-
 # Ctrl held a moment, as a player holds it: the game samples the held keys
 # once a frame, and the first frame (loading the assets) can take a while
 ctrl_f() {
     xdotool keydown ctrl && sleep 0.3 && xdotool key f && sleep 0.3 && xdotool keyup ctrl
 }
 
-"$zelks" &
-game_pid=$!
+start_game
 id=$(window_of_game) || fail "no window"
 xdotool windowactivate --sync "$id" >/dev/null 2>&1
 expect_geometry "$id" "$screen 0,0"
@@ -112,8 +56,7 @@ expect_geometry "$id" "$screen 0,0"
 xdotool key Escape
 expect_exit 0
 
-"$zelks" &
-game_pid=$!
+start_game
 id=$(window_of_game) || fail "no window the second time"
 wmctrl -i -c "$id"
 expect_exit 0

@@ -3,48 +3,10 @@
 # main menu, "Hotseat", the "Duel" map, one move, Space for both players; the
 # screenshot after the resolution must show the zelk at its new hex.
 set -u
-zelks=$1
-source_dir=$2
+source "$(dirname "$0")/../window_harness.sh" "$0" "$@" import convert python3
 
-# A display of its own, so that no other test's window takes the input.
-if [ -z "${ZELKS_OWN_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    ZELKS_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
-
-fail() { echo "FAIL: $*"; exit 1; }
-for tool in xdotool wmctrl openbox import convert python3; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no display"; exit 77; }
-
-# KEEP=1 leaves the working folder, with its screenshots, for a look.
-work=$(mktemp -d /tmp/zelks-hotseat-XXXXXX)
-wm_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-cp -r "$source_dir/assets" "$source_dir/starting_maps" "$work/"
-cd "$work" || fail "no working folder"
-
-if ! wmctrl -m >/dev/null 2>&1; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-fi
-
-"$zelks" >/dev/null &
-game_pid=$!
-id=
-for _ in $(seq 100); do
-    id=$(xdotool search --pid "$game_pid" --name '^ZELKS$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-done
-[ -n "$id" ] || fail "no window"
+start_game
+id=$(window_of_game) || fail "no window"
 xdotool windowactivate --sync "$id" >/dev/null 2>&1
 sleep 1
 
@@ -111,10 +73,5 @@ sleep 0.3
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" = 0 ] || fail "exit status $status"
+expect_exit 0
 echo PASS
