@@ -98,6 +98,18 @@ static void scrollbar_draw(const AppState *app, const PickerLayout &l, int32_t s
     vertex_end();
 }
 
+// Half of a row's highlight, from a faded end to the bright middle.
+static void highlight_half(float end, float middle, float bottom, float top)
+{
+    vertex_color(0, 0, 1, 0);
+    vertex_pos(end, bottom);
+    vertex_color(0, 0, 1, 0.4f);
+    vertex_pos(middle, bottom);
+    vertex_pos(middle, top);
+    vertex_color(0, 0, 1, 0);
+    vertex_pos(end, top);
+}
+
 // Separators, the hovered row's highlight, and the clicks on rows.
 // Returns the hovered row, or -1.
 static int32_t rows_frame(const Platform *platform, const PickerLayout &l, int32_t scroll,
@@ -125,20 +137,10 @@ static int32_t rows_frame(const Platform *platform, const PickerLayout &l, int32
         Vec2 size = {l.rows_right - l.left, l.row_height - l.pixel};
         if (point_in_rect(corner, size, {app->mouse_x, app->mouse_y})) {
             hovered = scroll + i;
+            // blue, strongest in the middle, fading out towards both ends
             vertex_begin(GL_QUADS);
-            vertex_color(0, 0, 1, 0);
-            vertex_pos(l.left, corner.y);
-            vertex_color(0, 0, 1, 0.4f);
-            vertex_pos(middle, corner.y);
-            vertex_pos(middle, row_top);
-            vertex_color(0, 0, 1, 0);
-            vertex_pos(l.left, row_top);
-            vertex_pos(l.rows_right, corner.y);
-            vertex_color(0, 0, 1, 0.4f);
-            vertex_pos(middle, corner.y);
-            vertex_pos(middle, row_top);
-            vertex_color(0, 0, 1, 0);
-            vertex_pos(l.rows_right, row_top);
+            highlight_half(l.left, middle, corner.y, row_top);
+            highlight_half(l.rows_right, middle, corner.y, row_top);
             vertex_end();
         }
         float height = float(app->window_height);
