@@ -11,6 +11,7 @@
 // what could be built; only a missing GL entry point ends the program.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <stb/stb_truetype.h>
@@ -200,6 +201,9 @@ constexpr float TEXT_LINE_HEIGHT = 0.666667f;
 // the last glyph; y is unchanged. A font never baked measures 0 and draws
 // nothing.
 float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left);
+// The same for the first `length` bytes of `text`.
+float draw_text_span(const Font *font, const char *text, size_t length, float *x, float *y, bool draw,
+                     float clip_left);
 // One line centred on `centre`; returns the pen x after the last glyph.
 float draw_text_centered(const Font *font, const char *text, Vec2 centre);
 // Width of a line.
@@ -209,6 +213,46 @@ void text_line(const Font *font, const char *text, Vec2 pen, const float color[4
 void text_line_centered(const Font *font, const char *text, Vec2 centre, const float color[4]);
 // Deletes the old atlas and bakes again from the font's own data.
 bool font_rebake(AppState *app, Font *font, float size);
+
+// ---- Text layout ----------------------------------------------------------
+// The least room between the ink of two lines stacked one above the other,
+// between the items of a row, and between wrapped text and the window's edge.
+constexpr float TEXT_GAP = 0.01f;
+constexpr float ROW_GAP = 0.02f;
+constexpr float TEXT_MARGIN = 0.05f;
+
+// How far a line's glyphs reach above and below its baseline.
+struct TextInk {
+    float above, below;
+};
+TextInk text_ink(const Font *font, const char *text);
+// Bytes of `text` that make a first line no wider than `width`: up to the
+// last space that lets it fit, or as much of a word longer than the line as
+// fits (at least one character). All of it when `width` is 0.
+size_t text_line_fit(const Font *font, const char *text, float width);
+// Where a row's item goes that would start at `wanted`: there, or a gap after
+// the end of the item before it, whichever is further right.
+float row_next_x(float wanted, float previous_end);
+
+// Paragraphs stacked down the screen, each line centred on `centre_x` and
+// broken at spaces to fit `width` (0: never broken). A paragraph stands where
+// it asks to, moved down as far as those above it were pushed (by their own
+// extra lines, or by this rule), and further if its ink would still come
+// within TEXT_GAP of the ink above; its own lines follow each other that
+// closely.
+struct TextColumn {
+    float centre_x;
+    float width;
+    float ink_bottom;    // of the lowest line so far
+    float last_centre;   // of the last line laid out
+    float pushed;        // how far that line lies below where its paragraph asked to be
+};
+TextColumn text_column(float centre_x, float width);
+// One paragraph whose first line would be centred at `centre_y`, drawn in
+// its own batch in `color`, or only laid out when `color` is null. Returns
+// the centre of its first line.
+float text_column_add(TextColumn *column, const Font *font, const char *text, float centre_y,
+                      const float *color);
 
 // ---- Widgets --------------------------------------------------------------
 // Half-open: the left and bottom edges are inside, the right and top are not.

@@ -183,18 +183,29 @@ static void points_draw(const AppState *app)
               POINTS_COLOR);
 }
 
+// The result on its band; at a larger text size the line below it makes
+// way, and the band reaches down under it.
+static void result_draw(const AppState *app, const GameResult &result)
+{
+    const float *c = result.color;
+    TextColumn column = text_column(app->aspect / 2, app->aspect - 2 * TEXT_MARGIN);
+    TextColumn lines = column;
+    text_column_add(&lines, &app->title_font, result.text, 0.5f, nullptr);
+    text_column_add(&lines, &app->font, "Press ESC to return to the main menu", 0.43f, nullptr);
+    float bottom = lines.last_centre - 0.03f < 0.4f ? lines.last_centre - 0.03f : 0.4f;
+    const float band[4] = {0.1f * c[0], 0.1f * c[1], 0.1f * c[2], 0.9f};
+    untextured_quad(0, bottom, app->aspect, 0.6f, band);
+    text_column_add(&column, &app->title_font, result.text, 0.5f, c);
+    text_column_add(&column, &app->font, "Press ESC to return to the main menu", 0.43f, c);
+}
+
 static void game_screen_draw(const AppState *app, const GameResult &result)
 {
     const Game *game = &app->game;
     board_draw(app, game, 1, true);
     actions_draw(app);
-    if (game->turn_state == TURN_GAME_OVER) {
-        const float *c = result.color;
-        const float band[4] = {0.1f * c[0], 0.1f * c[1], 0.1f * c[2], 0.9f};
-        untextured_quad(0, 0.4f, app->aspect, 0.6f, band);
-        text_line_centered(&app->font, "Press ESC to return to the main menu", {app->aspect / 2, 0.43f}, c);
-        text_line_centered(&app->title_font, result.text, {app->aspect / 2, 0.5f}, c);
-    }
+    if (game->turn_state == TURN_GAME_OVER)
+        result_draw(app, result);
     if (game->turn_state == TURN_PLANNING)
         points_draw(app);
 
