@@ -55,8 +55,13 @@ struct PlatformMouse {
     uint8_t buttons;   // mouse move: held-button mask as in `mouse_buttons`
 };
 
+// Modifiers held at an event, as the game's pre-pass counts them walking the
+// queue in order; the host leaves them 0.
+enum { MOD_CTRL = 1, MOD_SHIFT = 2 };
+
 struct PlatformEvent {
     uint8_t kind;      // EventKind
+    uint8_t modifiers; // MOD_CTRL | MOD_SHIFT; set by the game, not the host
     union {            // 16 bytes; what a kind does not use stays zero
         uint16_t key;
         PlatformMouse mouse;
@@ -118,6 +123,15 @@ struct Platform {
     uint8_t fullscreen;        // in/out: the game's wish
     double dt;                 // seconds since the previous frame
 };
+
+inline bool event_ctrl(const PlatformEvent &event)
+{
+    return event.modifiers & MOD_CTRL;
+}
+inline bool event_shift(const PlatformEvent &event)
+{
+    return event.modifiers & MOD_SHIFT;
+}
 
 // The game's single entry point, defined by the screens.
 void app_frame(Platform *platform);

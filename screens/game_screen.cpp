@@ -134,7 +134,7 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
     case EVENT_KEY_DOWN:
         if (ev.key == KEY_SPACE)
             end_planning(game);
-        else if (ev.key == KEY_R && app->ctrl_down)
+        else if (ev.key == KEY_R && event_ctrl(ev))
             clear_actions(game);
         else if (ev.key == KEY_Z)
             undo_last_action(game);

@@ -60,7 +60,8 @@ struct AppState {
     int32_t window_width, window_height;
     uint32_t screen;             // Screen
     float mouse_x, mouse_y;      // window-height units, y from the bottom
-    uint8_t shift_down, ctrl_down;
+    uint8_t shift_down, ctrl_down;  // held at the end of the frame's events
+    uint8_t modifier_keys_held;  // left, right Ctrl, left, right Shift, a bit each: as the last frame ended
     uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
     float dt;
     float aspect;                // window width / height
