@@ -181,6 +181,16 @@ static void screen_frame(AppState *app, Platform *platform)
 void app_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    if (platform->memory_size < sizeof(AppState)) {
+        printf("Didn't get enough memory.\n");
+        fflush(stdout);
+        exit(-1);
+    }
+    // minimised, or a window manager's passing size: there is nothing to
+    // draw into, and everything waits as it is for the next real frame
+    if (platform->window_width <= 0 || platform->window_height <= 0)
+        return;
+
     float aspect = float(platform->window_width) / float(platform->window_height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -188,12 +198,6 @@ void app_frame(Platform *platform)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glOrtho(0, aspect, 0, 1, -1, 1);
-
-    if (platform->memory_size < sizeof(AppState)) {
-        printf("Didn't get enough memory.\n");
-        fflush(stdout);
-        exit(-1);
-    }
     frame_begin(app, platform);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

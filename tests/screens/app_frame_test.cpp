@@ -390,6 +390,48 @@ TEST_F(Frame, AScreenAsksWhetherCtrlWasHeldAtItsEvent)
     }
 }
 
+// Minimised, or a passing size of 0: nothing is drawn and nothing moves on;
+// the next real frame goes on where the last one stopped.
+TEST_F(Frame, AWindowWithoutHeightWaits)
+{
+    start_game();
+    host.frame();
+    show_status(app(), STATUS_RED, "Out of points.");
+    host.frame(0.5);
+    float status_time = app()->status_time;
+    float baked = app()->font.baked_height;
+    for (int height : {0, 0, 0}) {
+        host.report_window_size(1280, height);
+        host.press(KEY_SPACE);
+        host.press(KEY_ESCAPE);
+        host.frame(0.5);
+    }
+    host.report_window_size(0, 720);
+    host.frame(0.5);
+    EXPECT_FLOAT_EQ(app()->status_time, status_time);
+    EXPECT_FLOAT_EQ(app()->font.baked_height, baked);
+    EXPECT_EQ(app()->game.controlled_player, 0);
+    EXPECT_FALSE(app()->quit_prompt);
+    EXPECT_EQ(app()->screen, SCREEN_GAME);
+
+    host.report_window_size(1280, 720);
+    host.frame(0.5);
+    EXPECT_FLOAT_EQ(app()->status_time, status_time + 0.5f);
+    EXPECT_GT(host.pixel_at(0.05f, 0.95f).b, 200) << "player 1's square is drawn again";
+}
+
+TEST(FrameFirst, AFirstFrameWithoutHeightLeavesTheSetUpForLater)
+{
+    TestHost host;
+    host.report_window_size(1280, 0);
+    host.frame();
+    EXPECT_FALSE(host.app()->initialized);
+    host.report_window_size(1280, 720);
+    host.frame();
+    EXPECT_TRUE(host.app()->initialized);
+    EXPECT_FLOAT_EQ(host.app()->font.baked_height, 720);
+}
+
 TEST_F(Frame, StatusLineLivesTwoAndAHalfSeconds)
 {
     show_status(app(), STATUS_RED, "Out of %s.", "points");
