@@ -319,8 +319,10 @@ void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4]);
 // The whole grid picture; `game` may be null for a plain grid.
 void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
                int32_t columns, int32_t rows, bool highlight);
-// The game's grid in its own view, its zelks and, with the setting, labels.
-void board_draw(const AppState *app, const Game *game, float alpha, bool highlight);
+// The game's grid in its own view, its zelks and, with the setting, their
+// owners' numbers, sized to the hexes (the label font is baked to fit) and
+// left out where a hex is too small to hold a legible digit.
+void board_draw(AppState *app, const Game *game, float alpha, bool highlight);
 // These three go into an open quad batch with the sprite sheet bound.
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4]);
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);

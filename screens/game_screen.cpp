@@ -199,7 +199,7 @@ static void result_draw(const AppState *app, const GameResult &result)
     text_column_add(&column, &app->font, "Press ESC to return to the main menu", 0.43f, c);
 }
 
-static void game_screen_draw(const AppState *app, const GameResult &result)
+static void game_screen_draw(AppState *app, const GameResult &result)
 {
     const Game *game = &app->game;
     board_draw(app, game, 1, true);
