@@ -31,9 +31,10 @@ enum Key : uint16_t {
     KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9,
     KEY_F10, KEY_F11, KEY_F12,
     KEY_LCTRL, KEY_RCTRL, KEY_LSHIFT, KEY_RSHIFT, KEY_ENTER,
+    KEY_HOME,
     KEY_COUNT,
 };
-static_assert(KEY_COUNT == 63, "the key table has 63 codes");
+static_assert(KEY_COUNT == 64, "the key table has 64 codes");
 
 enum EventKind : uint8_t {
     EVENT_KEY_UP = 0,

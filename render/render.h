@@ -308,6 +308,32 @@ Vec2 hex_center(int32_t column, int32_t row, float r, Vec2 origin);
 HexPos hex_at_point(Vec2 point, float r, Vec2 origin);
 // The largest hex size that fits the grid into the rectangle, centred.
 void grid_fit(Game *game, Vec2 lower_left, Vec2 upper_right);
+// What grid_fit sets, for a grid of that many columns and rows.
+struct GridPlacement {
+    float hex_size;
+    Vec2 origin;
+};
+GridPlacement grid_placement(int32_t columns, int32_t rows, Vec2 lower_left, Vec2 upper_right);
+
+// ---- Board view: zoom and pan ---------------------------------------------
+// Each takes the area the board is fitted into, as grid_fit does.
+constexpr float VIEW_ZOOM_STEP = 1.25f;           // one notch of the wheel
+constexpr float VIEW_DEEPEST_HEX_HEIGHT = 0.1f;   // a hex's height at the deepest zoom
+constexpr float VIEW_PAN_SPEED = 1.0f;            // while an arrow is held, per second
+constexpr float VIEW_PAN_TAP = 0.1f;              // for a press within one frame
+
+// Places the grid in the area: fitted, then zoomed and panned as the game's
+// view says, between the fitted view and the deepest zoom, the area's
+// middle always on the grid. Sets hex_size, view_x and view_y.
+void board_view_apply(Game *game, Vec2 lower_left, Vec2 upper_right);
+// Zooms by `factor` around `point`: the grid point under it stays there.
+void board_view_zoom_at(Game *game, Vec2 lower_left, Vec2 upper_right, Vec2 point, float factor);
+// Moves the zoomed picture by `shift`, as far as the grid reaches.
+void board_view_pan(Game *game, Vec2 lower_left, Vec2 upper_right, Vec2 shift);
+void board_view_reset(Game *game);
+// A screen's one call per frame, where it would fit the grid: the wheel
+// zooms around the mouse, the arrow keys pan, Home fits the board again.
+void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
 
 // Selects `program` and loads the frame's projection into its `transform`
 // uniform, the same matrix the fixed-function pipeline uses.
@@ -319,6 +345,10 @@ void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4]);
 // The whole grid picture; `game` may be null for a plain grid.
 void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
                int32_t columns, int32_t rows, bool highlight);
+// Until board_clip_end nothing is drawn outside the area: a zoomed board
+// stops at its edge.
+void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right);
+void board_clip_end(void);
 // The game's grid in its own view, its zelks and, with the setting, their
 // owners' numbers, sized to the hexes (the label font is baked to fit) and
 // left out where a hex is too small to hold a legible digit.

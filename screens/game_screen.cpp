@@ -22,6 +22,23 @@ static bool inside_grid(const Game *game, HexPos pos)
     return pos.x < game->width && pos.y < game->height;
 }
 
+// The board fills the window below its top tenth.
+static Vec2 board_top_right(const AppState *app)
+{
+    return Vec2{app->aspect, 0.9f};
+}
+static const Vec2 BOARD_BOTTOM_LEFT = {0, 0};
+
+// The hex under a point of the board's area; none above it, where a zoomed
+// board is cut off under the points and the counts.
+static HexPos board_hex_at(const AppState *app, Vec2 point)
+{
+    const Game *game = &app->game;
+    if (point.y >= board_top_right(app).y)
+        return HEX_NONE;
+    return hex_at_point(point, game->hex_size, {game->view_x, game->view_y});
+}
+
 static void result_for(const Game *game, uint8_t winner, GameResult *result)
 {
     const float *color = nullptr;
@@ -85,8 +102,7 @@ static void drag_path(AppState *app, const PlatformEvent &ev)
 {
     Game *game = &app->game;
     float h = float(app->window_height);
-    HexPos e = hex_at_point({float(ev.mouse.x) / h, float(ev.mouse.y) / h}, game->hex_size,
-                            {game->view_x, game->view_y});
+    HexPos e = board_hex_at(app, {float(ev.mouse.x) / h, float(ev.mouse.y) / h});
     HexPos l = game->last_hover;
     if (!hex_adjacent(game->pending.from, l) || !hex_adjacent(l, e))
         return;
@@ -202,8 +218,14 @@ static void result_draw(const AppState *app, const GameResult &result)
 static void game_screen_draw(AppState *app, const GameResult &result)
 {
     const Game *game = &app->game;
+    // zoomed in, the board stops at its area's edge
+    bool zoomed = game->view.zoom > 1;
+    if (zoomed)
+        board_clip_begin(app, BOARD_BOTTOM_LEFT, board_top_right(app));
     board_draw(app, game, 1, true);
     actions_draw(app);
+    if (zoomed)
+        board_clip_end();
     if (game->turn_state == TURN_GAME_OVER)
         result_draw(app, result);
     if (game->turn_state == TURN_PLANNING)
@@ -223,7 +245,7 @@ void game_screen_frame(Platform *platform)
     AppState *app = app_state(platform);
     Game *game = &app->game;
     app->back_label = "Quit";
-    grid_fit(game, {0, 0}, {app->aspect, 0.9f});
+    board_view_frame(platform, game, BOARD_BOTTOM_LEFT, board_top_right(app));
 
     // the game ends as soon as the winner is known, mid-resolution too
     GameResult result = {};
@@ -236,7 +258,7 @@ void game_screen_frame(Platform *platform)
         result_for(game, winner, &result);
     }
 
-    HexPos hover = hex_at_point({app->mouse_x, app->mouse_y}, game->hex_size, {game->view_x, game->view_y});
+    HexPos hover = board_hex_at(app, {app->mouse_x, app->mouse_y});
     bool building = game->pending.kind == ACTION_MOVE || game->pending.kind == ACTION_ATTACK;
     if (building && inside_grid(game, hover))
         game->pending.to = hover;

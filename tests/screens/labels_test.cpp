@@ -100,6 +100,8 @@ const SizeCase kSizes[] = {
     {5, 6, TEXT_SIZE_SMALL, 0, true},
     {100, 100, TEXT_SIZE_BIG, 0, false},   // 4-pixel hexes hold no digit
     {61, 41, TEXT_SIZE_MEDIUM, 0, false},
+    {100, 100, TEXT_SIZE_BIG, 5, true},    // zoomed in, about the smallest that read
+    {100, 100, TEXT_SIZE_MEDIUM, 30, true},
 };
 
 TEST(Labels, StayInsideTheirHexOrAreLeftOut)
