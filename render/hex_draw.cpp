@@ -33,19 +33,6 @@ void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r)
     sprite_draw(app, sprite, Vec2{centre.x - 0.6f * r, centre.y - 0.6f * r}, Vec2{1.2f * r, 1.2f * r});
 }
 
-// The player's number in decimal, counted from 1 as the banner counts them.
-void player_label(uint8_t player, char out[4])
-{
-    unsigned number = unsigned(player) + 1;
-    int n = 0;
-    if (number >= 100)
-        out[n++] = char('0' + number / 100);
-    if (number >= 10)
-        out[n++] = char('0' + number / 10 % 10);
-    out[n++] = char('0' + number % 10);
-    out[n] = 0;
-}
-
 // The cells whose pictures can reach into the window: a zoomed board draws
 // only what shows.
 struct CellRange {
@@ -72,75 +59,12 @@ CellRange visible_cells(const AppState *app, float r, Vec2 origin, int32_t colum
                      clamp_index(floorf((1 - origin.y) / (2 * h)) + 1, rows)};
 }
 
-bool hex_visible(const AppState *app, Vec2 centre, float r)
+}  // namespace
+
+bool hex_shows(const AppState *app, Vec2 centre, float r)
 {
     return centre.x > -r && centre.x < app->aspect + r && centre.y > -r && centre.y < 1 + r;
 }
-
-// A label's font height: the text font's, or less where the hex is smaller.
-constexpr float LABEL_PER_HEX_SIZE = 0.9f;
-// Below this many pixels a digit is no longer legible.
-constexpr int32_t LABEL_MIN_PIXELS = 10;
-
-// The label font baked at the height labels of hexes of size r need: 0
-// when they would be too small to read.
-int32_t label_pixels(const AppState *app, float r)
-{
-    float size = LABEL_PER_HEX_SIZE * r < app->font.size ? LABEL_PER_HEX_SIZE * r : app->font.size;
-    int32_t pixels = int32_t(size * float(app->window_height));
-    return pixels >= LABEL_MIN_PIXELS && app->font.data ? pixels : 0;
-}
-
-void label_font_fit(AppState *app, int32_t pixels)
-{
-    Font *font = &app->label_font;
-    if (int32_t(lroundf(font->pixel_height)) == pixels && int32_t(font->baked_height) == app->window_height)
-        return;
-    font->data = app->font.data;
-    font_rebake(app, font, float(pixels) / float(app->window_height));
-}
-
-// The owners' numbers, each centred on its zelk in its player's colour over
-// a dark rim, so that it reads on a zelk of that very colour; faded with
-// the board.
-void labels_draw(AppState *app, const Game *game, float alpha)
-{
-    int32_t pixels = label_pixels(app, game->hex_size);
-    if (!pixels)
-        return;
-    label_font_fit(app, pixels);
-    const Font *font = &app->label_font;
-    const float WHITE[4] = {1, 1, 1, 1};
-    float pixel = 1 / float(app->window_height);
-    float rim = float(pixels / 16 + 1) * pixel;
-    const Vec2 RIM[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-
-    textured_batch_begin(font->texture);
-    for (uint32_t i = 0; i < game->zelk_count; i++) {
-        const Zelk &zelk = game->zelks[i];
-        Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, game->hex_size, game_origin(game));
-        if (!hex_visible(app, centre, game->hex_size))
-            continue;
-        char label[4];
-        player_label(zelk.player, label);
-        // the digit's ink, not its line, centred on the hex
-        TextInk ink = text_ink(font, label);
-        Vec2 pen = {centre.x - text_width(font, label) / 2, centre.y - (ink.above - ink.below) / 2};
-        const float *own = PLAYER_COLORS[zelk.player < PLAYER_COUNT ? zelk.player : 0];
-        vertex_color(0.2f * own[0], 0.2f * own[1], 0.2f * own[2], alpha);
-        for (const Vec2 &d : RIM) {
-            float x = pen.x + d.x * rim, y = pen.y + d.y * rim;
-            draw_text(font, label, &x, &y, true, 0);
-        }
-        float color[4] = {own[0], own[1], own[2], own[3]};
-        blend_toward(color, WHITE, 4, 0.3f);
-        vertex_color(color[0], color[1], color[2], color[3] * alpha);
-        draw_text(font, label, &pen.x, &pen.y, true, 0);
-    }
-    textured_batch_end();
-}
-
-}  // namespace
 
 void program_use(const AppState *app, uint32_t program, int32_t transform)
 {
@@ -246,7 +170,7 @@ void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const fl
     vertex_color(color[0] * tint[0], color[1] * tint[1], color[2] * tint[2], color[3] * tint[3]);
     float r = game->hex_size;
     Vec2 centre = hex_center(zelk->pos.x, zelk->pos.y, r, game_origin(game));
-    if (hex_visible(app, centre, r))
+    if (hex_shows(app, centre, r))
         sprite_on_hex(app, SPRITE_ZELK, centre, r);
 }
 

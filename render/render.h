@@ -335,6 +335,9 @@ void board_view_reset(Game *game);
 // zooms around the mouse, the arrow keys pan, Home fits the board again.
 void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
 
+// Whether anything drawn on a hex reaches into the window.
+bool hex_shows(const AppState *app, Vec2 centre, float r);
+
 // Selects `program` and loads the frame's projection into its `transform`
 // uniform, the same matrix the fixed-function pipeline uses.
 void program_use(const AppState *app, uint32_t program, int32_t transform);
@@ -353,6 +356,28 @@ void board_clip_end(void);
 // owners' numbers, sized to the hexes (the label font is baked to fit) and
 // left out where a hex is too small to hold a legible digit.
 void board_draw(AppState *app, const Game *game, float alpha, bool highlight);
+// Zelk labels: each zelk's player number, counted from 1, light on a dark
+// rim and faded with the board; sized to the hexes, and left out where a hex
+// cannot hold a legible digit. Opens its own batch.
+void labels_draw(AppState *app, const Game *game, float alpha);
+enum { LABEL_DIGITS = 10 };
+struct LabelCell {
+    float u0, v0, u1, v1;      // v0 the cell's top row
+    int32_t width, height;     // pixels, the rim and a clear border included
+};
+// The digits at one size, each on its rim, in a two-channel texture: the
+// luminance is 1 on the digit and 0 on the rim, the alpha covers both.
+struct LabelAtlas {
+    uint32_t texture;          // 0: none
+    int32_t pixel_height;      // of the font it was made from
+    int32_t window_height;     // it was made for
+    LabelCell digits[LABEL_DIGITS];
+};
+// Remakes the atlas at a font height; false (and no texture) when scratch
+// memory runs out.
+bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height);
+// The digit a player's label shows.
+uint32_t label_digit(uint8_t player);
 // These three go into an open quad batch with the sprite sheet bound.
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4]);
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);

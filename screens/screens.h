@@ -77,7 +77,7 @@ struct AppState {
 
     Image sprite_sheet;
     Font font, title_font;
-    Font label_font;             // zelk labels, baked at the size the board's hexes allow
+    LabelAtlas label_atlas;      // zelk labels at the size the board's hexes allow
     GlProcs gl;
     uint32_t hex_program;
     int32_t hex_transform;

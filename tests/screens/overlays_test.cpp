@@ -91,7 +91,7 @@ TEST_F(Overlays, ZelkCountsStarTheLargerBand)
     EXPECT_TRUE(in_color(PLAYER_COLORS[1]).empty());
 }
 
-// The fill of a label: its player's colour lightened 30 %, at the board's alpha.
+// A label's colour: its player's lightened 30 %, at the board's alpha.
 void label_fill(uint8_t player, float alpha, float out[4])
 {
     for (int k = 0; k < 4; k++)
@@ -102,6 +102,9 @@ void label_fill(uint8_t player, float alpha, float out[4])
 TEST_F(Overlays, LabelsCountFromOneAndFadeWithTheBoard)
 {
     grid_fit(&game(), Vec2{0, 0}, Vec2{app()->aspect, 1});
+    // as the banner counts them: "Player 1" is the first
+    EXPECT_EQ(label_digit(0), 1u);
+    EXPECT_EQ(label_digit(1), 2u);
     for (float alpha : {1.0f, 0.3f}) {
         for (bool labels : {false, true}) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << (labels ? ", labels" : ""));
@@ -109,27 +112,25 @@ TEST_F(Overlays, LabelsCountFromOneAndFadeWithTheBoard)
             gl_spy_record();
             board_draw(app(), &game(), alpha, false);
             gl_spy_stop();
-            // four zelks each: one glyph apiece over its dark rim
+            // four zelks each: one quad apiece, the digit on its rim
             for (uint8_t player = 0; player < 2; player++) {
                 float fill[4];
                 label_fill(player, alpha, fill);
-                std::vector<SpyVertex> glyphs = in_color(fill);
-                const float *p = PLAYER_COLORS[player];
-                const float rim_color[4] = {0.2f * p[0], 0.2f * p[1], 0.2f * p[2], alpha};
-                ASSERT_EQ(glyphs.size(), labels ? 16u : 0u);
-                EXPECT_EQ(in_color(rim_color).size(), labels ? 8 * 16u : 0u);
+                std::vector<SpyVertex> quads = in_color(fill);
+                ASSERT_EQ(quads.size(), labels ? 16u : 0u);
                 if (!labels)
                     continue;
-                // "1" for the first player, "2" for the second, as the banner says
-                const stbtt_bakedchar &digit = app()->label_font.glyphs['1' + player - FONT_FIRST_CHAR];
-                EXPECT_NEAR(glyphs[0].u, float(digit.x0) / float(app()->label_font.atlas_width), 1e-6f);
-                EXPECT_NEAR(glyphs[0].v, float(digit.y0) / float(app()->label_font.atlas_height), 1e-6f);
+                const LabelCell &cell = app()->label_atlas.digits[label_digit(player)];
+                EXPECT_FLOAT_EQ(quads[0].u, cell.u0);
+                EXPECT_FLOAT_EQ(quads[0].v, cell.v0);
+                EXPECT_FLOAT_EQ(quads[2].u, cell.u1);
             }
             if (labels) {
                 Vec2 centre = hex_center(0, 1, game().hex_size, Vec2{game().view_x, game().view_y});
                 float fill[4];
                 label_fill(0, alpha, fill);
                 EXPECT_NEAR((in_color(fill)[0].x + in_color(fill)[2].x) / 2, centre.x, 0.005f);
+                EXPECT_NEAR((in_color(fill)[0].y + in_color(fill)[2].y) / 2, centre.y, 0.005f);
             }
             // the zelks themselves are faded by the board's alpha
             const float faded[4] = {PLAYER_COLORS[1][0], PLAYER_COLORS[1][1], PLAYER_COLORS[1][2], alpha};
