@@ -107,6 +107,10 @@ void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, floa
     HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, origin);
 
     CellRange cells = visible_cells(app, r, origin, columns, rows);
+    // opaque tiles cover what lies under them: blending them only costs
+    bool opaque = alpha >= 1;
+    if (opaque)
+        glDisable(GL_BLEND);
     hex_batch_begin(app);
     for (int32_t row = cells.first_row; row < cells.end_row; row++) {
         for (int32_t column = cells.first_column; column < cells.end_column; column++) {
@@ -121,6 +125,8 @@ void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, floa
     }
     vertex_end();
     app->gl.UseProgram(0);
+    if (opaque)
+        glEnable(GL_BLEND);
 
     if (!game)
         return;
