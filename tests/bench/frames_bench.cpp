@@ -2,10 +2,9 @@
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
 // queued actions, fitted and zoomed in, and the map selection over 1,000
-// maps. The heavy ones run
-// once with GL and once with the vertex module's GL calls dropped (the
-// game's own share). A table at the end gives ms per frame, frames per
-// second and the ratio to the floor.
+// maps. The heavy ones run once with GL and once with the vertex module's GL
+// calls dropped (the game's own share). A table at the end gives ms per
+// frame, frames per second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <stdio.h>
