@@ -1,13 +1,16 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
-// queued actions, and the map selection over 1,000 maps. The heavy ones run
+// queued actions, and the map selection over 10 and over 1,000 maps. The heavy ones run
 // once with GL and once with the vertex module's GL calls dropped (the
 // game's own share). A table at the end gives ms per frame, frames per
 // second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -151,9 +154,10 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [] {});
 }
 
-// The map selection with 1,000 maps: listed, sorted and the hovered one
-// loaded for its preview, every frame.
-void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
+// The map selection over the starting maps and copies of one of them, the
+// first row hovered for its preview; the folder last changed a while ago,
+// as a player's usually has.
+void map_selection_frames(benchmark::State &state, int maps, bool gl_dropped)
 {
     TestHostOptions options = full_hd();
     options.starting_maps = true;
@@ -164,13 +168,28 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
         state.SkipWithError("no starting map to copy");
         return;
     }
-    for (int i = 0; i < 1000; i++)
-        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % 1000)).c_str(), map);
+    for (int i = 9; i < maps; i++)
+        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % maps)).c_str(), map);
+    struct timespec then;
+    clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= 10;
+    const struct timespec times[2] = {then, then};
+    utimensat(AT_FDCWD, host.folder().path("maps").c_str(), times, 0);
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
     host.move(app->aspect / 2, 0.7f);
     host.frame();
     measured_frames(state, host, gl_dropped, [] {});
+}
+
+void BM_MapSelection10(benchmark::State &state, bool gl_dropped)
+{
+    map_selection_frames(state, 10, gl_dropped);
+}
+
+void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
+{
+    map_selection_frames(state, 1000, gl_dropped);
 }
 
 // Each heavy frame with GL, and with the vertex module's GL calls dropped.
@@ -180,6 +199,7 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_Board100Frame);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenGrandPlains);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenFull100);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection10);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection1000);
 
 // Keeps each run's times for the table at the end.
@@ -214,7 +234,7 @@ void print_table(const TableReporter &reporter)
     }
     printf("\n");
     for (const char *name : {"BM_Board100Frame", "BM_GameScreenGrandPlains", "BM_GameScreenFull100",
-                             "BM_MapSelection1000"}) {
+                             "BM_MapSelection10", "BM_MapSelection1000"}) {
         auto whole = reporter.times.find(std::string(name) + "/with_gl/real_time");
         auto own = reporter.times.find(std::string(name) + "/gl_dropped/real_time");
         if (whole == reporter.times.end() || own == reporter.times.end())
@@ -223,6 +243,11 @@ void print_table(const TableReporter &reporter)
                own->second.cpu_ms, whole->second.wall_ms, 100 * own->second.cpu_ms / whole->second.wall_ms,
                whole->second.wall_ms - own->second.cpu_ms);
     }
+    auto ten = reporter.times.find("BM_MapSelection10/with_gl/real_time");
+    auto thousand = reporter.times.find("BM_MapSelection1000/with_gl/real_time");
+    if (ten != reporter.times.end() && thousand != reporter.times.end())
+        printf("map selection: 1,000 maps take %.2f times the wall time of 10\n",
+               thousand->second.wall_ms / ten->second.wall_ms);
 }
 
 }  // namespace
