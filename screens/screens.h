@@ -113,6 +113,7 @@ struct AppState {
     uint8_t picker_dragging;
     MapListing map_listing;
 
+    VertexBatch vertices;        // the batch being drawn
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
     float status_time;           // seconds the status message has been shown
     float status_color[4];

@@ -1,9 +1,10 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
-// queued actions, and the map selection over 10 and over 1,000 maps. The heavy ones run
-// once with GL and once with the vertex module's GL calls dropped (the
-// game's own share). A table at the end gives ms per frame, frames per
+// queued actions, and the map selection over 10 and over 1,000 maps. The
+// heavy ones run once with GL and once with the vertex module's GL calls
+// dropped (the game's own share). Every frame is swapped to the window, as
+// the game's host does. A table at the end gives ms per frame, frames per
 // second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -39,8 +40,10 @@ void BM_FloorFrame(benchmark::State &state)
     TestHost host(full_hd());
     host.frame();  // the first frame's set-up is not what we measure
     host.app()->screen = NO_SCREEN;
-    for (auto _ : state)
+    for (auto _ : state) {
         host.frame();
+        host.swap();
+    }
 }
 BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -50,8 +53,10 @@ void BM_MainMenuFrame(benchmark::State &state)
     TestHost host(full_hd());
     host.frame();
     host.move(1.0f, 0.6f);
-    for (auto _ : state)
+    for (auto _ : state) {
         host.frame();
+        host.swap();
+    }
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -73,10 +78,6 @@ void board_prepare(AppState *app)
     app->screen = NO_SCREEN;
 }
 
-void no_attribute(uint32_t, float) {}
-void no_program(uint32_t) {}
-void no_matrix(int32_t, int32_t, uint8_t, const float *) {}
-
 // Runs frames with GL or with the vertex module's GL calls dropped; `extra`
 // draws on top of each frame.
 template <typename Extra>
@@ -86,13 +87,12 @@ void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, E
     GlProcs real = app->gl;
     if (gl_dropped) {
         gl_spy().mode = SPY_DROP;
-        app->gl.VertexAttrib1f = no_attribute;
-        app->gl.UseProgram = no_program;
-        app->gl.UniformMatrix4fv = no_matrix;
+        gl_spy_drop_procs(&app->gl);
     }
     for (auto _ : state) {
         host.frame(0);
         extra();
+        host.swap();
         glFinish();
     }
     gl_spy().mode = SPY_FORWARD;
