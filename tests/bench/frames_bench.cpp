@@ -19,6 +19,7 @@
 #include "maplib/maplib.h"
 #include "tests/render/gl_spy.h"
 #include "tests/test_host.h"
+#include "tests/worst_board.h"
 
 namespace {
 
@@ -60,20 +61,10 @@ void BM_MainMenuFrame(benchmark::State &state)
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every cell a tile, every cell a zelk, labels on.
+// The worst board with labels on, drawn by no screen of its own.
 void board_prepare(AppState *app)
 {
-    Game *game = &app->game;
-    game_init_default(game);
-    game->width = game->height = MAX_GRID_SIZE;
-    game->zelk_count = 0;
-    for (uint16_t y = 0; y < MAX_GRID_SIZE; y++)
-        for (uint16_t x = 0; x < MAX_GRID_SIZE; x++) {
-            game->tiles[y * MAX_GRID_SIZE + x] = 1;
-            Zelk &zelk = game->zelks[game->zelk_count++];
-            zelk.pos = HexPos{x, y};
-            zelk.player = x < MAX_GRID_SIZE / 2 ? 0 : 1;
-        }
+    worst_board_fill(&app->game);
     app->label_colors = 1;
     app->screen = NO_SCREEN;
 }
@@ -139,13 +130,6 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     AppState *app = host.app();
     board_prepare(app);
     Game *game = &app->game;
-    for (uint8_t p = 0; p < PLAYER_COUNT; p++) {
-        for (uint16_t i = 0; i < MAX_ACTIONS; i++) {
-            uint16_t x = uint16_t(p * 50 + (i % 10) * 4), y = uint16_t((i / 10) * 9 + 2);
-            game->actions[p][i] = {uint8_t(i % 2 ? ACTION_ATTACK : ACTION_MOVE), {x, y}, {x, uint16_t(y + 1)}};
-        }
-        game->action_counts[p] = MAX_ACTIONS;
-    }
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     app->screen = SCREEN_GAME;
