@@ -9,6 +9,7 @@
 #   start_game [ENV..]  starts the game in the background ($game_pid)
 #   window_of_game      prints the game window's id, waiting up to 10 s
 #   expect_exit STATUS  waits up to 5 s for the game to end with STATUS
+#   error_box           prints the id of the "Error" message box, waiting up to 10 s
 # KEEP=1 leaves the working folder, with whatever the test saved there.
 
 harness_script=$1
@@ -71,4 +72,14 @@ expect_exit() {
     local status=$?
     game_pid=
     [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+error_box() {
+    local box
+    for _ in $(seq 100); do
+        box=$(wmctrl -l | awk '$4 == "Error" {print $1; exit}')
+        [ -n "$box" ] && { echo "$box"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }

@@ -65,13 +65,7 @@ expect_exit 0
 # crash: no video driver at all, and a driver without OpenGL
 SDL_VIDEODRIVER=nosuchdriver "$zelks" 2>"$work/stderr" >/dev/null &
 game_pid=$!
-box=
-for _ in $(seq 100); do
-    box=$(wmctrl -l | awk '$4 == "Error" {print $1; exit}')
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box"
+box=$(error_box) || fail "no message box"
 wmctrl -i -c "$box"
 expect_exit 255
 message=$(cat "$work/stderr")
