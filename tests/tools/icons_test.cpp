@@ -2,6 +2,7 @@
 // every size shows the same blue zelk on a clear ground.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -46,7 +47,6 @@ int make_icons(const std::string &arguments, const TempFolder &folder, std::stri
 std::set<std::string> files_in(const std::string &path)
 {
     std::set<std::string> names;
-    std::string listing;
     FILE *pipe = popen(("ls -A '" + path + "'").c_str(), "r");
     char line[256];
     while (pipe && fgets(line, sizeof line, pipe))
