@@ -95,6 +95,16 @@ struct ScratchArena {
     uint64_t units[SCRATCH_UNITS];
 };
 
+// Swap removal from a list with a count: the last entry moves into slot
+// `index`, so list order is not kept and a scan that removes examines the
+// same slot again.
+template <typename T>
+inline void swap_remove(T *list, uint32_t *count, uint32_t index)
+{
+    (*count)--;
+    list[index] = list[*count];
+}
+
 // Game state
 bool hex_adjacent(HexPos a, HexPos b);
 bool tile_at(const Game *game, HexPos pos);
