@@ -107,6 +107,11 @@ inline void swap_remove(T *list, uint32_t *count, uint32_t index)
 
 // Game state
 bool hex_adjacent(HexPos a, HexPos b);
+// Whether the cell lies on the grid, whatever it holds.
+inline bool hex_in_grid(const Game *game, HexPos pos)
+{
+    return pos.x < game->width && pos.y < game->height;
+}
 bool tile_at(const Game *game, HexPos pos);
 // The first zelk in list order standing on `pos`, or null.
 Zelk *zelk_at(Game *game, HexPos pos);

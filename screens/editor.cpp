@@ -110,11 +110,6 @@ void name_copy(char out[MAP_NAME_SIZE], const char *name)
     snprintf(out, MAP_NAME_SIZE, "%s", name);
 }
 
-bool inside_grid(const Game *game, HexPos pos)
-{
-    return pos.x < game->width && pos.y < game->height;
-}
-
 Vec2 game_origin(const Game *game)
 {
     return Vec2{game->view_x, game->view_y};
@@ -219,7 +214,7 @@ void tool_preview_draw(const AppState *app)
     const Game *game = &app->game;
     float r = game->hex_size;
     HexPos hex = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, game_origin(game));
-    if (!inside_grid(game, hex))
+    if (!hex_in_grid(game, hex))
         return;
     Vec2 c = hex_center(hex.x, hex.y, r, game_origin(game));
     Vec2 corner = {c.x - 0.6f * r, c.y - 0.6f * r}, size = {1.2f * r, 1.2f * r};
@@ -421,7 +416,7 @@ void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons)
     Game *game = &app->game;
     float height = float(app->window_height);
     HexPos hex = hex_at_point(Vec2{float(x) / height, float(y) / height}, game->hex_size, game_origin(game));
-    if (!inside_grid(game, hex))
+    if (!hex_in_grid(game, hex))
         return;
     // left wins over right; the middle button does nothing
     bool left = (buttons & MOUSE_LEFT_BIT) != 0, right = !left && (buttons & MOUSE_RIGHT_BIT) != 0;

@@ -17,11 +17,6 @@ static const float PENDING_COLOR[4] = {1, 1, 1, 0.9f};
 static const float QUEUED_COLOR[4] = {1, 1, 1, 0.7f};
 static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 
-static bool inside_grid(const Game *game, HexPos pos)
-{
-    return pos.x < game->width && pos.y < game->height;
-}
-
 static void result_for(const Game *game, uint8_t winner, GameResult *result)
 {
     const float *color = nullptr;
@@ -214,7 +209,7 @@ void game_screen_frame(Platform *platform)
 
     HexPos hover = hex_at_point({app->mouse_x, app->mouse_y}, game->hex_size, {game->view_x, game->view_y});
     bool building = game->pending.kind == ACTION_MOVE || game->pending.kind == ACTION_ATTACK;
-    if (building && inside_grid(game, hover))
+    if (building && hex_in_grid(game, hover))
         game->pending.to = hover;
 
     // once Space has ended planning, the rest of the frame's input is ignored

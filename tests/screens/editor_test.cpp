@@ -230,15 +230,19 @@ TEST_F(EditorTest, ToolsPaintWithTheLeftButtonAndEraseWithTheRight)
 
 TEST_F(EditorTest, DraggingPaintsAndShiftDraggingErases)
 {
+    // from (1, 2) over (2, 2) to (3, 2), a frame a step
+    auto drag = [this] {
+        Vec2 a = at(1, 2), b = at(2, 2), c = at(3, 2);
+        host.mouse_down(a.x, a.y);
+        frame();
+        host.move(b.x, b.y);
+        frame();
+        host.move(c.x, c.y);
+        host.mouse_up(c.x, c.y);
+        frame();
+    };
     key(KEY_2);
-    Vec2 a = at(1, 2), b = at(2, 2), c = at(3, 2);
-    host.mouse_down(a.x, a.y);
-    frame();
-    host.move(b.x, b.y);
-    frame();
-    host.move(c.x, c.y);
-    host.mouse_up(c.x, c.y);
-    frame();
+    drag();
     for (int x = 1; x <= 3; x++) {
         const Zelk *zelk = zelk_at(game(), HexPos{uint16_t(x), 2});
         ASSERT_NE(zelk, nullptr) << x;
@@ -247,13 +251,7 @@ TEST_F(EditorTest, DraggingPaintsAndShiftDraggingErases)
 
     key(KEY_T);
     host.hold(KEY_LSHIFT);
-    host.mouse_down(a.x, a.y);
-    frame();
-    host.move(b.x, b.y);
-    frame();
-    host.move(c.x, c.y);
-    host.mouse_up(c.x, c.y);
-    frame();
+    drag();
     host.release(KEY_LSHIFT);
     for (int x = 1; x <= 3; x++) {
         EXPECT_EQ(game()->tiles[2 * 5 + x], 0) << x;
@@ -264,7 +262,8 @@ TEST_F(EditorTest, DraggingPaintsAndShiftDraggingErases)
 
     // a move without a button paints nothing
     key(KEY_1);
-    host.move(b.x, b.y);
+    Vec2 middle = at(2, 2);
+    host.move(middle.x, middle.y);
     frame();
     EXPECT_EQ(zelk_at(game(), HexPos{2, 2}), nullptr);
 }
