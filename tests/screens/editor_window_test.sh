@@ -6,54 +6,33 @@
 # must give; then, in a fresh start of the game, opened again, saved again
 # unchanged, and played for one turn from "Hotseat".
 #
-# Every wait is a bounded poll for something the game shows or writes.
+# The game reads the mouse and the held keys once a frame, so every input
+# waits for the screen (or the map file) to show that the game has seen it.
 set -u
-source "$(dirname "$0")/../window_harness.sh" "$0" "$@" import convert python3 md5sum cmp stat
+source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3 cmp stat
 
 map_name="Made Here"
 map_file="$work/maps/$map_name"
 
-# Polls a command every 50 ms until it succeeds; fails the test after SECONDS.
-poll() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${seconds} s in vain: $what"
-        sleep 0.05
-    done
-}
-
-screen_hash() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
-last_hash=
-screen_differs() {
-    local now
-    now=$(screen_hash)
-    [ "$now" != "$last_hash" ] || return 1
-    last_hash=$now
-}
-# After an input, until the screen shows something new.
-changed() { poll 10 "the screen to change after $1" screen_differs; }
-
-window_viewable() { xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-# Waits for the game's window and its first drawn frame, and learns its geometry.
+# Not all black: the first frame has been drawn.
+something_drawn() { [ "$(convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]; }
+# Waits for the game's window and its first frame, and learns its geometry.
 open_window() {
-    id=$(window_of_game) || fail "no window"
-    poll 10 "the window to be mapped" window_viewable
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1
-    read -r left top width height < <(xwininfo -id "$id" | awk '
+    wait_for_window
+    wait_for_focus
+    read -r left top width height < <(xwininfo -id "$window" | awk '
         /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    # a screen all black, as before the first frame, counts as nothing drawn yet
-    last_hash=$(import -window root -depth 8 rgb:- 2>/dev/null | tr -c '\0' '\0' | md5sum | cut -d' ' -f1)
-    poll 10 "the main menu to be drawn" screen_differs
+    wait_for_screen "the main menu" something_drawn
+    middle=$(python3 -c "print($width / $height / 2)")
 }
 
 # Screen pixel of a point in window-height units; of a hex's centre with the
-# grid fitted as the editor (e) or the game screen (g) fits it.
+# grid fitted as the editor (e) or the game screen (g) fits it, followed by
+# the hex's radius in pixels.
 pixel() { python3 -c "h=$height; print($left + round($1 * h), $top + round((1 - $2) * h))"; }
 hex() {
-    python3 - "$@" <<EOF
+    python3 - "$@" <<PY
 import sys
 where, cols, rows, c, row = sys.argv[1], *map(int, sys.argv[2:])
 w, h = $width, $height
@@ -69,42 +48,68 @@ view_y = y0 + dy / 2 - r * 1.7320508 * (rows + 0.5) / 2
 half = r * 0.8660254
 x = view_x + r + 1.5 * r * c
 y = view_y + half + 2 * half * row + (half if c % 2 else 0)
-print($left + round(x * h), $top + round((1 - y) * h))
-EOF
+print($left + round(x * h), $top + round((1 - y) * h), round(r * h))
+PY
 }
 
-# Share of a 21 x 21 square around a pixel in player 0's blue or player 1's red.
+# Share, in percent, of a 21 x 21 square around a pixel of the latest
+# screenshot in player 0's blue, player 1's red, or near black.
 colour_share() {
-    import -window root -crop "21x21+$(($2 - 10))+$(($3 - 10))" +repage txt:- 2>/dev/null |
+    convert "$shot" -crop "21x21+$(($2 - 10))+$(($3 - 10))" +repage txt:- |
         awk -F'[(),]' -v want="$1" 'NR > 1 { n++
             if (want == "blue" && $5 > $3 + 50 && $5 > $4 + 40) k++
             if (want == "red" && $3 > $4 + 50 && $3 > $5 + 60) k++
             if (want == "dark" && $3 + $4 + $5 < 60) k++ }
             END { printf "%d\n", 100 * k / n }'
 }
-shows() { [ "$(colour_share "$1" "$2" "$3")" -ge "$4" ]; }
+# COLOUR at X, Y on at least PERCENT of the square, or at most -PERCENT.
+shows() {
+    local share
+    share=$(colour_share "$1" "$3" "$4")
+    seen="$share % $1 at $3,$4"
+    if [ "$2" -ge 0 ]; then [ "$share" -ge "$2" ]; else [ "$share" -le $((-$2)) ]; fi
+}
 
-move_to() { xdotool mousemove "$1" "$2"; changed "moving to $1, $2"; }
-click() { xdotool click "$1"; changed "a click of button $1"; }
-# The menus read the mouse where the frame finds it: no change to wait for on the way.
-menu_entry() { read -r x y < <(pixel "$middle" "$1"); xdotool mousemove "$x" "$y"; click 1; }
-key() { xdotool key "$1"; changed "the key $1"; }
-at_hex() { read -r x y < <(hex "$@"); move_to "$x" "$y"; }
+# An input, and then the screen changed by it: the editor's highlight and
+# tool preview follow the mouse, and every change to the map or the tool shows.
+input() {
+    screenshot
+    "$@"
+    wait_for_change
+}
+move_to() { input xdotool mousemove "$1" "$2"; }
+at_hex() { read -r x y _ < <(hex "$@"); move_to "$x" "$y"; }
 at_point() { read -r x y < <(pixel "$1" "$2"); move_to "$x" "$y"; }
+click() { input xdotool click "$1"; }
+key() { input xdotool key "$1"; }
+# A modifier held until the screen has changed, as a player holds it.
+with_held() {
+    screenshot
+    xdotool keydown "$1"
+    "${@:2}"
+    wait_for_change
+    xdotool keyup "$1"
+}
+# The menus highlight the entry under the mouse: through a neighbour first, so
+# that the move shows even onto an entry already highlighted.
+menu_entry() {
+    at_point "$middle" "$1"
+    at_point "$middle" "$2"
+    click 1
+}
 file_there() { [ -f "$map_file" ]; }
 file_replaced() { [ -f "$map_file" ] && [ "$(stat -c %i "$map_file")" != "$1" ]; }
 
 # ---- a map made in the editor -------------------------------------------
 start_game
 open_window
-middle=$(python3 -c "print($width / $height / 2)")
-menu_entry 0.5                            # "Create a map": the built-in 5 x 6 map
+menu_entry 0.6 0.5                        # "Create a map": the built-in 5 x 6 map
 key t
 at_hex e 5 6 2 0; click 3                 # erase (2, 0)
 at_hex e 5 6 1 4; click 3                 # erase (1, 4) ...
 click 1                                   # ... and paint it back
 at_hex e 5 6 3 4
-xdotool keydown shift; click 1; xdotool keyup shift   # Shift-click erases (3, 4)
+with_held shift xdotool click 1           # Shift-click erases (3, 4)
 key b
 at_hex e 5 6 2 3; click 1                 # an object on (2, 3)
 key 1
@@ -113,13 +118,13 @@ key 2
 at_hex e 5 6 3 2; click 1                 # player 1's zelk on (3, 2)
 at_point 0.05 0.47; click 1               # a column more on the left
 at_point "$(python3 -c "print($middle + 0.03)")" 0.9; click 1   # the top row less
-key ctrl+s                                # untitled: "Save as..."
+with_held ctrl xdotool key s              # untitled: "Save as..."
 xdotool type --delay 40 "$map_name"
 xdotool key Return
-poll 10 "the map file to be written" file_there
+wait_until "the map file to be written" file_there
 
 # the same edits, done to the built-in map here
-python3 - "$map_file" <<'EOF' || fail "the saved map is not the map that was made"
+python3 - "$map_file" <<'PY' || fail "the saved map is not the map that was made"
 import struct, sys
 w, h = 5, 6
 tiles = [[1] * w for _ in range(h)]
@@ -142,56 +147,58 @@ if saved != data:
     print('saved   ', saved.hex())
     print('expected', data.hex())
     sys.exit(1)
-EOF
+PY
 cp "$map_file" "$work/first-save"
 
 at_hex e 6 5 0 0                          # where the tool's preview shows
 key Escape                                # the tool goes
 key Escape                                # saved: back to the main menu
 xdotool key Escape                        # and the game ends
-expect_exit 0
+wait_for_exit 0
 
 # ---- a fresh start: open it, save it unchanged -----------------------------
 start_game
 open_window
-menu_entry 0.5                            # "Create a map"
-key ctrl+o
+menu_entry 0.6 0.5                        # "Create a map"
+with_held ctrl xdotool key o
 xdotool type --delay 40 "$map_name"
-key Return
-read -r bx by < <(hex e 6 5 2 2)
-read -r rx ry < <(hex e 6 5 4 2)
-read -r hx hy < <(hex e 6 5 3 0)
-poll 10 "player 0's zelk on (2, 2) of the opened map" shows blue "$bx" "$by" 40
-shows red "$rx" "$ry" 40 || fail "no zelk of player 1 on (4, 2) of the opened map"
-shows dark "$hx" "$hy" 90 || fail "(3, 0) of the opened map is not a hole"
+xdotool key Return
+read -r bx by _ < <(hex e 6 5 2 2)
+read -r rx ry _ < <(hex e 6 5 4 2)
+read -r hx hy _ < <(hex e 6 5 3 0)
+wait_for_screen "player 0's zelk on (2, 2) of the opened map" shows blue 40 "$bx" "$by"
+shows red 40 "$rx" "$ry" || fail "no zelk of player 1 on (4, 2) of the opened map ($seen)"
+shows dark 90 "$hx" "$hy" || fail "(3, 0) of the opened map is not a hole ($seen)"
 inode=$(stat -c %i "$map_file")
-xdotool key ctrl+s                        # named now: saved at once
-poll 10 "the map to be saved again" file_replaced "$inode"
+xdotool keydown ctrl key s                # named now: saved at once
+wait_until "the map to be saved again" file_replaced "$inode"
+xdotool keyup ctrl
 cmp -s "$map_file" "$work/first-save" || fail "the map read back and saved again differs"
 
 # ---- one turn of it from "Hotseat" -----------------------------------------
 key Escape                                # nothing unsaved: the main menu
-menu_entry 0.8                            # "Hotseat": the search box has the focus
+menu_entry 0.7 0.8                        # "Hotseat": the search box has the focus
 xdotool type --delay 40 "$map_name"
-key Return
-read -r fx fy < <(hex g 6 5 2 2)
-read -r tx ty < <(hex g 6 5 2 1)
-poll 10 "the game screen with player 0's zelk on (2, 2)" shows blue "$fx" "$fy" 40
-# the game screen reads the hover once a frame: press and release in frames
-# of their own (the held button tints the hex), then the neighbour
+xdotool key Return
+read -r fx fy _ < <(hex g 6 5 2 2)
+read -r tx ty _ < <(hex g 6 5 2 1)
+wait_for_screen "the game with player 0's zelk on (2, 2)" shows blue 40 "$fx" "$fy"
+shows blue -5 "$tx" "$ty" || fail "(2, 1) is not empty before the move ($seen)"
+# the game screen takes the hovered hex once a frame: pressing and releasing
+# each in a frame of its own (a held button tints the hex blue)
 at_hex g 6 5 2 2
-xdotool mousedown 1; changed "pressing on the zelk"
-xdotool mouseup 1; changed "releasing on the zelk"
-at_hex g 6 5 2 1                          # the pending move's arrow follows
+input xdotool mousedown 1
+input xdotool mouseup 1
+at_hex g 6 5 2 1                          # the pending move's arrow follows the mouse
 click 1                                   # queued: 50 points spent
 key space                                 # player 1 plans
 xdotool key space                         # and passes: the turn resolves
-poll 15 "the zelk to arrive on (2, 1)" shows blue "$tx" "$ty" 40
-[ "$(colour_share blue "$fx" "$fy")" -le 5 ] || fail "(2, 2) still shows a zelk after the turn"
+moved_and_left() { shows blue 40 "$tx" "$ty" && shows blue -5 "$fx" "$fy"; }
+wait_for_screen "the zelk on (2, 1) and none on (2, 2) after the turn" moved_and_left
 
 # the game goes on: Escape asks, a second Escape leaves, a third quits
 key Escape
 key Escape
 xdotool key Escape
-expect_exit 0
+wait_for_exit 0
 echo PASS
