@@ -28,7 +28,7 @@ constexpr float MAP_RIGHT_MARGIN = 0.15f, MAP_TOP = 0.85f;
 enum { RESIZE_BUTTON_COUNT = 8 };
 
 // A grid-size button: its x is `anchor` of the window's width plus `dx`.
-struct ResizeButtonSpec {
+struct ResizeButtonLayout {
     float anchor;        // 0 the left edge, 0.5 the centre, 1 the right edge
     float dx, y;
     int32_t rotation;    // quarter turns of the arrow, which points left
@@ -37,7 +37,7 @@ struct ResizeButtonSpec {
 };
 
 // In the order their clicks are handled.
-const ResizeButtonSpec RESIZE_BUTTONS[RESIZE_BUTTON_COUNT] = {
+const ResizeButtonLayout RESIZE_BUTTONS[RESIZE_BUTTON_COUNT] = {
     {0, 0.05f, 0.47f, 0, ADD_COLOR, 1, 0, 0, 0},
     {0, 0.05f, 0.53f, 2, REMOVE_COLOR, -1, 0, 0, 0},
     {1, -0.05f, 0.47f, 2, ADD_COLOR, 0, 1, 0, 0},
@@ -55,16 +55,16 @@ const char *const PROMPT_TITLES[] = {
 void resize_buttons_build(const AppState *app, Button out[RESIZE_BUTTON_COUNT])
 {
     for (int i = 0; i < RESIZE_BUTTON_COUNT; i++) {
-        const ResizeButtonSpec &spec = RESIZE_BUTTONS[i];
+        const ResizeButtonLayout &layout = RESIZE_BUTTONS[i];
         Button &button = out[i];
         button = Button{};
         button.sprite = SPRITE_ARROW;
         button.sprite_size = Vec2{0.05f, 0.05f};
-        button.sprite_rotation = spec.rotation;
-        button.pos = Vec2{spec.anchor * app->aspect + spec.dx, spec.y};
+        button.sprite_rotation = layout.rotation;
+        button.pos = Vec2{layout.anchor * app->aspect + layout.dx, layout.y};
         button.centered = true;
         for (int k = 0; k < 4; k++)
-            button.color[k] = spec.color[k];
+            button.color[k] = layout.color[k];
     }
 }
 
@@ -173,7 +173,7 @@ void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const
 {
     EditorState *editor = &app->editor;
     for (int i = 0; i < RESIZE_BUTTON_COUNT; i++) {
-        const ResizeButtonSpec &s = RESIZE_BUTTONS[i];
+        const ResizeButtonLayout &s = RESIZE_BUTTONS[i];
         if (button_clicked(&resize[i], app, ev))
             editor_resize(app, s.left, s.right, s.bottom, s.top);
     }
