@@ -25,14 +25,6 @@ bool action_valid(const Game *game, const Action *action, const Action *list, ui
     return true;
 }
 
-// Swap removal: the last entry moves into the freed slot, which the caller
-// examines again.
-static void remove_action(Action *list, uint32_t *count, uint32_t index)
-{
-    (*count)--;
-    list[index] = list[*count];
-}
-
 static void queue_action(AppState *app, const Action *action)
 {
     Game *game = &app->game;
@@ -71,7 +63,7 @@ void cancel_actions_at(Game *game, HexPos pos)
     for (uint32_t i = 0; i < *count;) {
         if (list[i].from == pos || list[i].to == pos) {
             game->points += action_cost(list[i].kind);
-            remove_action(list, count, i);
+            swap_remove(list, count, i);
         } else {
             i++;
         }
@@ -236,7 +228,7 @@ static void apply_moves(CellIndex *index, uint8_t player)
             index->claims[index->claim_count++] = action.to;
         }
         // a move whose zelk exists is used up, whether or not it succeeds
-        remove_action(list, count, i);
+        swap_remove(list, count, i);
     }
 }
 
@@ -302,7 +294,7 @@ static bool strike(Game *game, ScratchArena *scratch)
                 continue;
             }
             target->dead = 1;
-            remove_action(list, count, i);
+            swap_remove(list, count, i);
             changed = true;
         }
     }
@@ -324,12 +316,10 @@ static bool attack_step(Game *game, ScratchArena *scratch)
     // without attacks there is nothing to index
     bool changed = attacks_queued(game) && strike(game, scratch);
     for (uint32_t i = 0; i < game->zelk_count;) {
-        if (game->zelks[i].dead) {
-            game->zelk_count--;
-            game->zelks[i] = game->zelks[game->zelk_count];
-        } else {
+        if (game->zelks[i].dead)
+            swap_remove(game->zelks, &game->zelk_count, i);
+        else
             i++;
-        }
     }
     return changed;
 }

@@ -97,6 +97,9 @@ static void screen_frame(AppState *app, Platform *platform)
     case SCREEN_SELECT_MAP:
         map_select_frame(platform);
         break;
+    case SCREEN_EDITOR:
+        editor_frame(platform);
+        break;
     case SCREEN_GAME:
         game_screen_frame(platform);
         break;

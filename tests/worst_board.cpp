@@ -10,6 +10,10 @@ void worst_board_fill(Game *game)
             game->tiles[y * MAX_GRID_SIZE + x] = 1;
             game->zelks[game->zelk_count++] = {{x, y}, {}, uint8_t(x >= MAX_GRID_SIZE / 2), 0};
         }
+}
+
+void worst_board_queue_actions(Game *game)
+{
     for (uint8_t p = 0; p < PLAYER_COUNT; p++) {
         for (uint16_t i = 0; i < MAX_ACTIONS; i++) {
             uint16_t x = uint16_t(p * 50 + (i % 10) * 4), y = uint16_t((i / 10) * 9 + 2);

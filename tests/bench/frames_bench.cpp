@@ -1,11 +1,12 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
-// queued actions, and the map selection over 10 and over 1,000 maps. The
-// heavy ones run once with GL and once with the vertex module's GL calls
-// dropped (the game's own share). Every frame is swapped to the window, as
-// the game's host does. A table at the end gives ms per frame, frames per
-// second and the ratio to the floor.
+// queued actions, the map selection over 10 and over 1,000 maps, and the
+// editor painting on the full 100 x 100 map beside the game screen planning
+// on it. The heavy ones run once with GL and once with the vertex module's
+// GL calls dropped (the game's own share). Every frame is swapped to the
+// window, as the game's host does. A table at the end gives ms per frame,
+// frames per second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -61,7 +62,7 @@ void BM_MainMenuFrame(benchmark::State &state)
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The worst board with labels on, drawn by no screen of its own.
+// Every cell a tile, every cell a zelk, labels on.
 void board_prepare(AppState *app)
 {
     worst_board_fill(&app->game);
@@ -69,10 +70,10 @@ void board_prepare(AppState *app)
     app->screen = NO_SCREEN;
 }
 
-// Runs frames with GL or with the vertex module's GL calls dropped; `extra`
-// draws on top of each frame.
-template <typename Extra>
-void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, Extra extra)
+// Runs frames with GL or with the vertex module's GL calls dropped; `input`
+// queues events before each frame and `extra` draws on top of it.
+template <typename Input, typename Extra>
+void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, Input input, Extra extra)
 {
     AppState *app = host.app();
     GlProcs real = app->gl;
@@ -81,6 +82,7 @@ void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, E
         gl_spy_drop_procs(&app->gl);
     }
     for (auto _ : state) {
+        input();
         host.frame(0);
         extra();
         host.swap();
@@ -99,7 +101,7 @@ void BM_Board100Frame(benchmark::State &state, bool gl_dropped)
     host.move(0.9f, 0.5f);
     host.frame();
     grid_fit(&app->game, Vec2{0, 0}, Vec2{app->aspect, 0.9f});
-    measured_frames(state, host, gl_dropped, [app] { board_draw(app, &app->game, 1.0f, true); });
+    measured_frames(state, host, gl_dropped, [] {}, [app] { board_draw(app, &app->game, 1.0f, true); });
 }
 
 // The game screen on the largest starting map, in the middle of planning.
@@ -118,7 +120,7 @@ void BM_GameScreenGrandPlains(benchmark::State &state, bool gl_dropped)
     app->screen = SCREEN_GAME;
     host.move(0.9f, 0.5f);
     host.frame();
-    measured_frames(state, host, gl_dropped, [] {});
+    measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
 
 // A full 100 x 100 map resolving with both players' 100 actions on it: the
@@ -130,12 +132,13 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     AppState *app = host.app();
     board_prepare(app);
     Game *game = &app->game;
+    worst_board_queue_actions(game);
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     app->screen = SCREEN_GAME;
     host.move(0.9f, 0.5f);
     host.frame(0);
-    measured_frames(state, host, gl_dropped, [] {});
+    measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
 
 // The map selection over the starting maps and copies of one of them, the
@@ -163,7 +166,59 @@ void map_selection_frames(benchmark::State &state, int maps, bool gl_dropped)
     app->screen = SCREEN_SELECT_MAP;
     host.move(app->aspect / 2, 0.7f);
     host.frame();
-    measured_frames(state, host, gl_dropped, [] {});
+    measured_frames(state, host, gl_dropped, [] {}, [] {});
+}
+
+// The mouse goes back and forth between two hexes in the middle of the
+// full 100 x 100 map, one move a frame.
+struct Wiggle {
+    TestHost *host;
+    Vec2 a, b;
+    bool at_b = false;
+    void operator()()
+    {
+        at_b = !at_b;
+        Vec2 p = at_b ? b : a;
+        host->move(p.x, p.y);
+    }
+};
+
+Wiggle wiggle_over(TestHost &host)
+{
+    const Game &game = host.app()->game;
+    Vec2 origin = {game.view_x, game.view_y};
+    return Wiggle{&host, hex_center(50, 50, game.hex_size, origin), hex_center(51, 50, game.hex_size, origin)};
+}
+
+// The editor painting zelks: every frame a move with the left button held
+// replaces the zelk under it, at the end of the 10,000-zelk list.
+void BM_EditorPainting100(benchmark::State &state, bool gl_dropped)
+{
+    TestHost host(full_hd());
+    host.frame();
+    AppState *app = host.app();
+    board_prepare(app);
+    app->editor = EditorState{};
+    app->editor.tool = TOOL_ZELKS;
+    app->screen = SCREEN_EDITOR;
+    host.frame(0);  // fits the grid
+    Wiggle wiggle = wiggle_over(host);
+    host.mouse_down(wiggle.a.x, wiggle.a.y);
+    host.frame(0);
+    measured_frames(state, host, gl_dropped, wiggle, [] {});
+}
+
+// The same board on the game screen, planning, the mouse moving the same way.
+void BM_GameScreenMoving100(benchmark::State &state, bool gl_dropped)
+{
+    TestHost host(full_hd());
+    host.frame();
+    AppState *app = host.app();
+    board_prepare(app);
+    app->game.points = app->game.turn_points;
+    app->screen = SCREEN_GAME;
+    host.frame(0);
+    measured_frames(state, host, gl_dropped, wiggle_over(host), [] {});
 }
 
 void BM_MapSelection10(benchmark::State &state, bool gl_dropped)
@@ -185,6 +240,8 @@ BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenGrandPlains);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenFull100);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection10);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection1000);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_EditorPainting100);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenMoving100);
 
 // Keeps each run's times for the table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -218,7 +275,8 @@ void print_table(const TableReporter &reporter)
     }
     printf("\n");
     for (const char *name : {"BM_Board100Frame", "BM_GameScreenGrandPlains", "BM_GameScreenFull100",
-                             "BM_MapSelection10", "BM_MapSelection1000"}) {
+                             "BM_MapSelection10", "BM_MapSelection1000", "BM_EditorPainting100",
+                             "BM_GameScreenMoving100"}) {
         auto whole = reporter.times.find(std::string(name) + "/with_gl/real_time");
         auto own = reporter.times.find(std::string(name) + "/gl_dropped/real_time");
         if (whole == reporter.times.end() || own == reporter.times.end())
@@ -232,6 +290,14 @@ void print_table(const TableReporter &reporter)
     if (ten != reporter.times.end() && thousand != reporter.times.end())
         printf("map selection: 1,000 maps take %.2f times the wall time of 10\n",
                thousand->second.wall_ms / ten->second.wall_ms);
+    // the editor may cost at most 1.2 times the game screen on the same board
+    for (const char *run : {"with_gl", "gl_dropped"}) {
+        auto editor = reporter.times.find(std::string("BM_EditorPainting100/") + run + "/real_time");
+        auto game = reporter.times.find(std::string("BM_GameScreenMoving100/") + run + "/real_time");
+        if (editor != reporter.times.end() && game != reporter.times.end())
+            printf("editor painting / game screen, %-10s %.3f ms / %.3f ms = %.2f\n", run, editor->second.wall_ms,
+                   game->second.wall_ms, editor->second.wall_ms / game->second.wall_ms);
+    }
 }
 
 }  // namespace

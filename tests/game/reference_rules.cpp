@@ -6,12 +6,6 @@
 
 namespace {
 
-void remove_entry(Action *list, uint32_t *count, uint32_t index)
-{
-    (*count)--;
-    list[index] = list[*count];
-}
-
 // The first zelk in list order, other than `other`, whose `dest` is `cell`.
 Zelk *first_headed_to(Game *game, HexPos cell, const Zelk *other)
 {
@@ -55,7 +49,7 @@ bool move_step(Game *game)
             } else if (!mark(action.to)) {
                 mover->dest = action.to;
             }
-            remove_entry(list, count, i);
+            swap_remove(list, count, i);
         }
     }
     for (uint32_t i = 0; i < game->zelk_count; i++) {
@@ -88,13 +82,13 @@ bool attack_step(Game *game)
                 continue;
             }
             target->dead = 1;
-            remove_entry(list, count, i);
+            swap_remove(list, count, i);
             changed = true;
         }
     }
     for (uint32_t i = 0; i < game->zelk_count;) {
         if (game->zelks[i].dead)
-            game->zelks[i] = game->zelks[--game->zelk_count];
+            swap_remove(game->zelks, &game->zelk_count, i);
         else
             i++;
     }

@@ -124,12 +124,36 @@ void game_frames(TestHost &host, const char *map, int steps)
     }
 }
 
+// The editor on a starting map with the player-1 zelk tool over a hex; with
+// `open_prompt`, Ctrl+O's list of maps over it.
+void editor_frames(TestHost &host, bool open_prompt)
+{
+    AppState *app = host.app();
+    editor_start(app);
+    app->screen = SCREEN_EDITOR;
+    host.frame();
+    ASSERT_EQ(map_load(app, &app->game, "Fortress", true, SCREEN_EDITOR), 1);
+    host.press(KEY_2);
+    host.frame();
+    Vec2 hex = hex_center(3, 4, app->game.hex_size, Vec2{app->game.view_x, app->game.view_y});
+    host.move(hex.x, hex.y);
+    if (open_prompt) {
+        host.hold(KEY_LCTRL);
+        host.press(KEY_O);
+        host.frame();
+        host.release(KEY_LCTRL);
+        host.move(app->aspect / 2, 0.6f);
+    }
+    host.frames(2);
+}
+
 // Every cell a tile and a zelk, labels on, both players' lists full: more
 // vertices in a batch than the module's store holds.
 void worst_board_frames(TestHost &host)
 {
     AppState *app = host.app();
     worst_board_fill(&app->game);
+    worst_board_queue_actions(&app->game);
     app->game.turn_state = TURN_RESOLVING;
     app->game.controlled_player = NO_PLAYER;
     app->label_colors = 1;
@@ -231,6 +255,8 @@ const Scene kScenes[] = {
     {"Labyrinth", [](TestHost &h) { game_frames(h, "Labyrinth", 0); }},
     {"RiverCrossing", [](TestHost &h) { game_frames(h, "River Crossing", 0); }},
     {"RiverCrossingAfterTwoSteps", [](TestHost &h) { game_frames(h, "River Crossing", 2); }},
+    {"EditorWithTheZelkTool", [](TestHost &h) { editor_frames(h, false); }},
+    {"EditorOpenPrompt", [](TestHost &h) { editor_frames(h, true); }},
     {"WorstBoard", worst_board_frames},
     {"StateAcrossBatches", state_across_batches},
 };
