@@ -10,14 +10,6 @@ namespace {
 
 const float RED[4] = {1, 0, 0, 1};
 
-void quad_draw(float left, float bottom, float right, float top)
-{
-    vertex_pos(left, bottom);
-    vertex_pos(left, top);
-    vertex_pos(right, top);
-    vertex_pos(right, bottom);
-}
-
 }  // namespace
 
 // A long message is broken into lines that fit the window; the lines after
@@ -77,20 +69,16 @@ void status_line_frame(AppState *app)
     TextColumn lines = column;
     text_column_add(&lines, font, app->status_text, 0.5f, nullptr);
     float half = TEXT_LINE_HEIGHT * font->size * 0.9f;
-    vertex_begin(GL_QUADS);
-    vertex_color(c[0], c[1], c[2], c[3] * k * 0.2f);
-    quad_draw(0, lines.last_centre - half, app->aspect, 0.5f + half);
-    vertex_end();
+    const float band_color[4] = {c[0], c[1], c[2], c[3] * k * 0.2f};
+    untextured_quad(0, lines.last_centre - half, app->aspect, 0.5f + half, band_color);
     const float text_color[4] = {c[0], c[1], c[2], c[3] * k};
     text_column_add(&column, font, app->status_text, 0.5f, text_color);
 }
 
 void quit_prompt_draw(const AppState *app)
 {
-    vertex_begin(GL_QUADS);
-    vertex_color(0.1f, 0, 0, 0.9f);
-    quad_draw(0.2f, 0.2f, app->aspect - 0.2f, 0.8f);
-    vertex_end();
+    const float BOX[4] = {0.1f, 0, 0, 0.9f};
+    untextured_quad(0.2f, 0.2f, app->aspect - 0.2f, 0.8f, BOX);
 
     // a larger text size moves the lines apart, not onto each other
     const float inside = 0.02f;

@@ -138,6 +138,8 @@ TestHost::TestHost(const TestHostOptions &options)
 
 TestHost::~TestHost()
 {
+    // a vertex call after this point would write to freed memory: make it fail at once
+    vertex_storage_attach(nullptr);
     free(platform_.memory);
 }
 
@@ -281,6 +283,11 @@ std::vector<Rgba> TestHost::frame_pixels() const
     std::vector<Rgba> pixels(size_t(width_) * size_t(height_));
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+void TestHost::swap()
+{
+    SDL_GL_SwapWindow(shared_window(width_, height_));
 }
 
 Rgba TestHost::pixel(int x, int y) const

@@ -81,6 +81,9 @@ public:
     // as it is: a minimised window reports 0 high.
     void report_window_size(int width, int height);
 
+    // Shows the last frame in the window, as the game's host does after each.
+    void swap();
+
     // Pixels of the last frame; (x, y) in pixels from the bottom-left corner.
     Rgba pixel(int x, int y) const;
     // The whole last frame at once, row by row from the bottom.

@@ -1,4 +1,5 @@
 // Pixels read back from real frames.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -267,14 +268,15 @@ TEST(FramePixels, StackedLinesStayApartAtEveryTextSize)
         top_row_game(&app->game, 2);
         for (uint32_t screen : {SCREEN_GAME, SCREEN_EDITOR}) {
             SCOPED_TRACE(screen == SCREEN_GAME ? "game" : "editor");
+            // the prompt alone, on black
             app->screen = screen;
-            app->quit_prompt = 1;
-            host.frame();
+            glClear(GL_COLOR_BUFFER_BIT);
+            quit_prompt_draw(app);
+            glFinish();
             // "Quit?" and two lines, and the line about unsaved changes in the
             // editor, with the glyphs' soft edges too, clear of each other
             std::vector<Band> bands = lit_bands(host, 0.2f, 0.62f, 60, 0.9f);
             EXPECT_EQ(bands.size(), screen == SCREEN_EDITOR ? 4u : 3u);
-            app->quit_prompt = 0;
         }
 
         top_row_game(&app->game, 1);  // player 2 is gone

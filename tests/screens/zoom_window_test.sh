@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Zoom in the real zelks binary, driven with xdotool: Grand Plains, eight
 # notches of the wheel over Player 1's army, a move queued by clicking a
-# zelk and the hex above it as the zoomed board shows them, and the turn
-# resolved; the screenshots must show the zelk where the zoomed view draws
-# it, before and after. Every wait is a bounded poll of the screen.
+# zelk and the hex above it where the zoomed board shows them, and the turn
+# resolved; the screen must show the zelk where the zoomed view draws it,
+# before and after, and Home must bring the fitted board back.
+#
+# The game reads the mouse position once a frame, so every input waits for
+# the screen to show that the game has seen the one before it.
 set -u
-source "$(dirname "$0")/../window_harness.sh" "$0" "$@" import convert python3
+source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3
 
 start_game
-id=$(window_of_game) || fail "no window"
-xdotool windowactivate --sync "$id" >/dev/null 2>&1
-read -r width height < <(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+wait_for_window
+wait_for_focus
+read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
 # Pixel positions, from the top-left corner, as the game places the grid:
 # fitted below the top tenth, then zoomed notch by notch around the mouse,
@@ -20,7 +23,6 @@ import sys
 w, h = $width, $height
 aspect = w / h
 cols = rows = 100
-area = (0.0, 0.0, aspect, 0.9)
 r0 = min(2 * aspect / (3 * cols + 1), 0.9 / (2 * rows + 1) * 1.1547005)
 ox = aspect / 2 - r0 * (3 * cols + 1) / 4
 oy = 0.45 - r0 * 1.7320508 * (rows + 0.5) / 2
@@ -31,6 +33,10 @@ def centre(c, row, r, ox, oy):
 
 def clamp(centre, extent):
     return min(max(centre, 0), extent)
+
+# the mouse stands on a whole pixel
+def on_pixel(x, y):
+    return round(x * h) / h, (h - 1 - round((1 - y) * h)) / h
 
 def zoomed(mx, my, notches):
     zoom, r, x, y = 1.0, r0, ox, oy
@@ -49,79 +55,103 @@ def pixel(x, y):
 
 cmd = sys.argv[1]
 if cmd == "fitted":
-    print(*pixel(*centre(int(sys.argv[2]), int(sys.argv[3]), r0, ox, oy)))
+    print(*pixel(*centre(int(sys.argv[2]), int(sys.argv[3]), r0, ox, oy)), round(r0 * h))
 elif cmd == "zoomed":
-    mx, my = centre(int(sys.argv[4]), int(sys.argv[5]), r0, ox, oy)
-    print(*pixel(*centre(int(sys.argv[2]), int(sys.argv[3]), *zoomed(mx, my, int(sys.argv[6])))))
+    mx, my = on_pixel(*centre(int(sys.argv[4]), int(sys.argv[5]), r0, ox, oy))
+    r, x, y = zoomed(mx, my, int(sys.argv[6]))
+    print(*pixel(*centre(int(sys.argv[2]), int(sys.argv[3]), r, x, y)), round(r * h))
 elif cmd == "point":
     print(*pixel(float(sys.argv[2]), float(sys.argv[3])))
 PY
 view() { python3 "$work/view.py" "$@"; }
 
-# Share of the pixels in a square around a point that carry Player 1's
-# colour, a clear blue over red and green; Player 2's red; or the light
-# grey of an arrow being built.
+# Share, in percent, of the pixels in a square of side SIZE around a point of
+# the latest screenshot that carry Player 1's colour (a clear blue over red
+# and green), Player 2's (a clear red), or the light grey of an arrow.
 share() {
-    convert "$work/shot.png" -crop "$4x$4+$(($2 - $4 / 2))+$(($3 - $4 / 2))" +repage txt:- |
+    convert "$shot" -crop "$4x$4+$(($2 - $4 / 2))+$(($3 - $4 / 2))" +repage txt:- |
         awk -F'[(),]' -v want="$1" 'NR > 1 { n++
             if (want == "blue" && $5 > $3 + 50 && $5 > $4 + 40) k++
             if (want == "red" && $3 > $4 + 80 && $3 > $5 + 80) k++
-            if (want == "grey" && $3 > 170 && $3 - $4 < 12 && $4 - $3 < 12 && $4 - $5 < 12 && $5 - $4 < 12) k++ } END { printf "%d\n", 100 * k / n }'
+            if (want == "grey" && $3 > 170 && $3 - $4 < 12 && $4 - $3 < 12 && $4 - $5 < 12 && $5 - $4 < 12) k++ }
+            END { printf "%d\n", 100 * k / n }'
 }
-shot() { import -window root "$work/shot.png"; }
-# Polls the screen up to 40 times (about 10 s) until a colour's share in a
-# square is at least, or at most, a figure.
-wait_until() {
-    local colour=$1 x=$2 y=$3 size=$4 test=$5 figure=$6 what=$7
-    for _ in $(seq 40); do
-        shot
-        [ "$(share "$colour" "$x" "$y" "$size")" "$test" "$figure" ] && return 0
-        sleep 0.25
-    done
-    fail "$what (last $(share "$colour" "$x" "$y" "$size") % $colour)"
+# COLOUR X Y SIZE -ge|-le PERCENT
+shows() {
+    local figure
+    figure=$(share "$1" "$2" "$3" "$4")
+    seen="$figure % $1 at $2,$3"
+    [ "$figure" "$5" "$6" ]
 }
+# Not all black: the first frame has been drawn.
+something_drawn() { [ "$(convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]; }
+# A rectangle of side 2r around a point, for waiting on what changes there.
+around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
 
-# main menu, "Hotseat", Grand Plains
-read -r x y < <(view point "$(python3 -c "print($width / $height / 2)")" 0.8)
-xdotool mousemove "$x" "$y" click 1
-wait_until blue "$x" "$y" 9 -ge 0 "no map selection"
+# The main menu, "Hotseat" (the highlight follows the mouse onto it first),
+# then Grand Plains by name.
+wait_for_screen "the main menu" something_drawn
+centre=$(python3 -c "print($width / $height / 2)")
+for entry_y in 0.7 0.8; do
+    read -r x y < <(view point "$centre" "$entry_y")
+    xdotool mousemove "$x" "$y"
+    wait_for_change
+done
+xdotool click 1
+wait_for_change
 xdotool type --delay 40 "Grand Plains"
 xdotool key Return
-read -r fx fy < <(view fitted 2 2)
-wait_until blue "$fx" "$fy" 5 -ge 40 "Grand Plains did not open with a zelk of Player 1 at (2, 2)"
+read -r fx fy fr < <(view fitted 2 2)
+wait_for_screen "Grand Plains with a zelk of Player 1 at (2, 2)" shows blue "$fx" "$fy" 5 -ge 40
 
-# eight notches over that zelk
+# eight notches over that zelk, once the game has the mouse there
+screenshot
 xdotool mousemove "$fx" "$fy"
+wait_for_change "$(around "$fx" "$fy" "$fr")"
 xdotool click --repeat 8 --delay 40 4
-read -r zx zy < <(view zoomed 2 2 2 2 8)
-read -r ux uy < <(view zoomed 2 3 2 2 8)
-wait_until blue "$zx" "$zy" 15 -ge 40 "no zelk at (2, 2) where the zoomed view draws it"
-[ "$(share blue "$ux" "$uy" 15)" -le 5 ] || fail "(2, 3) is not empty in the zoomed view"
-[ "$(share grey "$ux" $(((zy + uy) / 2)) 5)" -le 5 ] || fail "an arrow shows before any click"
-cp "$work/shot.png" "$work/zoomed-before.png"
+read -r zx zy zr < <(view zoomed 2 2 2 2 8)
+read -r ux uy _ < <(view zoomed 2 3 2 2 8)
+mid_y=$(((zy + uy) / 2))
+wait_for_screen "the zelk at (2, 2) where the zoomed view draws it" shows blue "$zx" "$zy" 15 -ge 40
+shows blue "$ux" "$uy" 15 -le 5 || fail "(2, 3) is not empty in the zoomed view ($seen)"
+shows grey "$ux" "$mid_y" 5 -le 5 || fail "an arrow shows before any click ($seen)"
+[ -z "${KEEP:-}" ] || cp "$shot" "$work/zoomed-before.ppm"
 
-# the zelk, then the hex above it once the arrow being built reaches there,
-# so that the second click comes in a later frame
-xdotool mousemove "$zx" "$zy" click 1
+# a press and a release on the zelk (the zoom kept it under the mouse),
+# then on the hex above it once the arrow being built reaches there; each
+# step seen by the game before the next
+press_at() {
+    screenshot
+    xdotool mousedown 1
+    wait_for_change "$(around "$1" "$2" "$zr")"
+    xdotool mouseup 1
+    wait_for_change "$(around "$1" "$2" "$zr")"
+}
+[ $(((zx - fx) * (zx - fx) + (zy - fy) * (zy - fy))) -lt $((zr * zr / 4)) ] ||
+    fail "the zoom moved the zelk from under the mouse ($fx,$fy to $zx,$zy)"
+press_at "$zx" "$zy"
 xdotool mousemove "$ux" "$uy"
-wait_until grey "$ux" $(((zy + uy) / 2)) 5 -ge 30 "no arrow from (2, 2) to (2, 3)"
-xdotool click 1
+wait_for_screen "the arrow from (2, 2) to (2, 3)" shows grey "$ux" "$mid_y" 5 -ge 30
+press_at "$ux" "$uy"
 read -r sx sy < <(view point 0.05 0.95)
+screenshot
 xdotool key space                   # Player 2 plans: the square turns red
-wait_until red "$sx" "$sy" 15 -ge 80 "Player 2 did not get the turn"
+wait_for_screen "Player 2's turn" shows red "$sx" "$sy" 15 -ge 80
 xdotool key space                   # Player 2 passes: the turn resolves
-wait_until blue "$ux" "$uy" 15 -ge 40 "the zelk did not reach (2, 3) in the zoomed view"
-[ "$(share blue "$zx" "$zy" 15)" -le 5 ] || fail "(2, 2) still shows a zelk after the turn"
-cp "$work/shot.png" "$work/zoomed-after.png"
+moved_and_left() { shows blue "$ux" "$uy" 15 -ge 40 && shows blue "$zx" "$zy" 15 -le 5; }
+wait_for_screen "the zelk at (2, 3) and none at (2, 2) in the zoomed view" moved_and_left
+[ -z "${KEEP:-}" ] || cp "$shot" "$work/zoomed-after.ppm"
 
 # Home fits the board again: the zelk shows where the fitted view has it
 xdotool key Home
-read -r gx gy < <(view fitted 2 3)
-wait_until blue "$gx" "$gy" 5 -ge 40 "Home did not bring back the fitted view"
+read -r gx gy _ < <(view fitted 2 3)
+wait_for_screen "the fitted view after Home" shows blue "$gx" "$gy" 5 -ge 40
 
 # the game goes on: Escape asks, a second Escape leaves, a third quits
 xdotool key Escape
+wait_for_change
 xdotool key Escape
+wait_for_change
 xdotool key Escape
-expect_exit 0
+wait_for_exit 0
 echo PASS
