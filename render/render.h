@@ -402,8 +402,7 @@ void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, floa
 void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right);
 void board_clip_end(void);
 // The game's grid in its own view, its zelks and, with the setting, their
-// owners' numbers, sized to the hexes (the label font is baked to fit) and
-// left out where a hex is too small to hold a legible digit.
+// labels (labels_draw).
 void board_draw(AppState *app, const Game *game, float alpha, bool highlight);
 // Zelk labels: each zelk's player number, counted from 1, light on a dark
 // rim and faded with the board; sized to the hexes, and left out where a hex
