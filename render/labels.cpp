@@ -140,8 +140,9 @@ void labels_draw(AppState *app, const Game *game, float alpha)
     if (!pixels)
         return;
     LabelAtlas *atlas = &app->label_atlas;
-    if (atlas->pixel_height != pixels || atlas->window_height != app->window_height || !atlas->texture)
-        label_atlas_make(app, atlas, pixels);
+    bool made = atlas->pixel_height == pixels && atlas->window_height == app->window_height && atlas->texture;
+    if (!made && !label_atlas_make(app, atlas, pixels))
+        return;
 
     float inv = 1 / float(app->window_height), r = game->hex_size;
     Vec2 origin = {game->view_x, game->view_y};
