@@ -129,6 +129,7 @@ void app_frame(Platform *platform)
     if (!app->initialized)
         first_frame(app, platform);
     fonts_follow_window(app);
+    link_pump(app);
 
     events_pre_pass(app, platform);
     if (app->screen <= SCREEN_ACCESSIBILITY_SETTINGS)
