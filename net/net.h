@@ -88,3 +88,15 @@ Hello hello_read(ByteReader *r);
 void hello_write(ByteWriter *w, uint16_t game_id);
 // The id is checked first: a stranger learns nothing of our version.
 HelloVerdict hello_check(const Hello &hello, uint16_t link_id);
+
+// Host and join screens
+// A loaded map becomes a hosted game: the host's side is drawn at random and
+// the server opened, replacing any handle left from before.
+void host_start(AppState *app);
+// One frame of the hosting steps, without drawing.
+void host_update(AppState *app);
+void host_screen_frame(Platform *platform);
+void join_screen_frame(Platform *platform);
+// One frame of the joining steps, without drawing.
+void connecting_update(AppState *app);
+void connecting_screen_frame(Platform *platform);

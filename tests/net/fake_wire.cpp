@@ -52,7 +52,8 @@ int32_t fake_send(Connection *c, const void *data, int32_t count)
 Connection *fake_server_open(NetAddress *out)
 {
     *out = fake_wire->address;
-    return FAKE_SERVER;
+    fake_wire->server_opens++;
+    return fake_wire->open_fails ? nullptr : FAKE_SERVER;
 }
 
 bool fake_server_accept(Connection *)
@@ -67,11 +68,16 @@ void fake_server_close_peer(Connection *)
     fake_wire->server.closes++;
 }
 
-void fake_server_close(Connection *) {}
-
-Connection *fake_client_open(const NetAddress *)
+void fake_server_close(Connection *)
 {
-    return FAKE_CLIENT;
+    fake_wire->server_closes++;
+}
+
+Connection *fake_client_open(const NetAddress *address)
+{
+    fake_wire->client_address = *address;
+    fake_wire->client_opens++;
+    return fake_wire->open_fails ? nullptr : FAKE_CLIENT;
 }
 
 int32_t fake_client_poll_connect(Connection *)

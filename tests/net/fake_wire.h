@@ -33,6 +33,9 @@ struct FakeWire {
     NetAddress address = {0x2500a8c0, NET_BASE_PORT + 3, 0x00ff};  // 192.168.0.37
     bool peer_waiting = false;         // the next server_accept takes a peer
     int32_t connect_result = 1;        // of client_poll_connect
+    bool open_fails = false;           // server_open and client_open fail
+    int server_opens = 0, server_closes = 0, client_opens = 0;
+    NetAddress client_address = {};    // what client_open was asked for
     std::string error = "fake failure";
 };
 
