@@ -8,6 +8,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -62,6 +63,14 @@ static bool set_non_blocking(int fd)
 static bool would_block(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Messages are small and each waits for an answer: Nagle's algorithm would
+// hold one back until the last is acknowledged, a delayed ACK later.
+static void send_at_once(int fd)
+{
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 static void close_socket(int *fd)
@@ -188,6 +197,7 @@ bool server_accept(Connection *server)
     int peer = accept4(server->listen_socket, nullptr, nullptr, SOCK_NONBLOCK);
     if (peer < 0)
         return false;
+    send_at_once(peer);
     server->peer_socket = peer;
     return true;
 }
@@ -270,6 +280,7 @@ Connection *client_open(const NetAddress *address)
         free(client);
         return nullptr;
     }
+    send_at_once(fd);
     client->socket = fd;
     client->server_address.sin_family = AF_INET;
     memcpy(&client->server_address.sin_addr.s_addr, &address->address, 4);
