@@ -15,25 +15,12 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/net/net_support.h"
 
 namespace {
 
-uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    return uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24;
-}
-
-const uint32_t LOOPBACK = ipv4(127, 0, 0, 1);
-
 // Adapters as the tables spell them: address, up, running, loopback.
 const bool UP = true, DOWN = false, RUNNING = true, NO_LINK = false, LOOP = true, LAN = false;
-
-bool loopback_as_lan(NetAdapter *adapters, int32_t, int32_t *count)
-{
-    adapters[0] = {LOOPBACK, UP, RUNNING, LAN};
-    *count = 1;
-    return true;
-}
 
 bool loopback_only(NetAdapter *adapters, int32_t, int32_t *count)
 {
@@ -65,17 +52,6 @@ int occupy(uint16_t port)
         return -1;
     }
     return fd;
-}
-
-// Polls until `done` holds, at most 400 times 5 ms.
-template <typename F> bool eventually(F done)
-{
-    for (int i = 0; i < 400; i++) {
-        if (done())
-            return true;
-        usleep(5000);
-    }
-    return false;
 }
 
 struct Pair {

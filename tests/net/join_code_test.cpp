@@ -4,13 +4,9 @@
 #include <string>
 
 #include "net/net.h"
+#include "tests/net/net_support.h"
 
 namespace {
-
-uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    return uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24;
-}
 
 struct CodeCase {
     NetAddress address;
