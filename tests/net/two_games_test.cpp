@@ -46,6 +46,11 @@ protected:
         // the later test host's folder is the working folder of both
         ASSERT_TRUE(joining.folder().write_file("maps/Duel", map_file()));
     }
+    void TearDown() override
+    {
+        link_release(host());
+        link_release(joiner());
+    }
     AppState *host() { return hosting.app(); }
     AppState *joiner() { return joining.app(); }
     void tick()
