@@ -28,7 +28,7 @@ build_game() {
         cmake --build "$root_dir/build" -j "$(nproc)"
 }
 
-fuzz_targets=(game_read turn_message_read)
+fuzz_targets=(game_read turn_message_read link_receive hello)
 
 # Configures and builds the libFuzzer targets with clang in build-fuzz/.
 build_fuzz_targets() {
