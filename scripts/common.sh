@@ -20,7 +20,7 @@ install_packages() {
 
 game_packages=(cmake g++ make libsdl2-dev libstb-dev libgl1-mesa-dev libgl1-mesa-dri)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool wmctrl
-               openbox imagemagick python3 clang libclang-rt-14-dev)
+               openbox imagemagick python3 clang libclang-rt-14-dev iproute2 tesseract-ocr)
 
 # Configures and builds build/ with the given extra CMake arguments.
 build_game() {

@@ -12,26 +12,7 @@ sleep 1
 
 read -r width height < <(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
-# Pixel position, from the top-left corner, of a point in window-height
-# units; of the main menu's first entry; of the Duel map's hexes, fitted as
-# the game screen fits a board into the window below its top tenth.
-pixel() { python3 -c "h=$height; print(round($1 * h), round((1 - $2) * h))"; }
-hex() {
-    python3 - "$1" "$2" <<EOF
-import sys
-w, h = $width, $height
-aspect = w / h
-cols, rows = 5, 6
-r = min(2 * aspect / (3 * cols + 1), 0.9 / (2 * rows + 1) * 1.1547005)
-view_x = aspect / 2 - r * (3 * cols + 1) / 4
-view_y = 0.45 - r * 1.7320508 * (rows + 0.5) / 2
-c, row = int(sys.argv[1]), int(sys.argv[2])
-half = r * 0.8660254
-x = view_x + r + 1.5 * r * c
-y = view_y + half + 2 * half * row + (half if c % 2 else 0)
-print(round(x * h), round((1 - y) * h))
-EOF
-}
+source "$(dirname "$0")/../window_geometry.sh"
 
 # Share of the pixels in a 21 x 21 square around a point that carry player
 # 0's colour, a clear blue over red and green.
@@ -42,14 +23,14 @@ blue_share() {
 
 click_at() { xdotool mousemove "$1" "$2"; sleep 0.15; xdotool click 1; sleep 0.3; }
 
-read -r x y < <(pixel "$(python3 -c "print($width / $height / 2)")" 0.8)
+read -r x y < <(menu_entry 0)
 click_at "$x" "$y"                  # "Hotseat": the search box has the focus
 xdotool type --delay 60 "Duel"
 xdotool key Return
 sleep 0.5
 
-read -r fx fy < <(hex 0 1)
-read -r tx ty < <(hex 1 1)
+read -r fx fy < <(hex 5 6 0 1)
+read -r tx ty < <(hex 5 6 1 1)
 import -window root "$work/before.png"
 [ "$(blue_share "$work/before.png" "$fx" "$fy")" -ge 40 ] || fail "no zelk of player 0 at (0, 1) before the move"
 [ "$(blue_share "$work/before.png" "$tx" "$ty")" -le 5 ] || fail "(1, 1) is not empty before the move"
