@@ -10,25 +10,9 @@
 #include "screens/screens.h"
 #include "tests/game/rules_support.h"
 #include "tests/net/fake_wire.h"
+#include "tests/net/net_support.h"
 
 namespace {
-
-std::string game_bytes(const Game *game, uint8_t controlled)
-{
-    std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
-    ByteWriter w = byte_writer(bytes.data(), bytes.size());
-    game_write(&w, game, controlled);
-    return std::string(bytes.begin(), bytes.begin() + long(writer_length(&w)));
-}
-
-std::string hello_bytes(uint16_t id, uint32_t version)
-{
-    uint8_t bytes[HELLO_SIZE];
-    ByteWriter w = byte_writer(bytes, sizeof bytes);
-    write_u16(&w, id);
-    write_u32(&w, version);
-    return std::string(reinterpret_cast<char *>(bytes), sizeof bytes);
-}
 
 class Handshake : public testing::Test {
 protected:

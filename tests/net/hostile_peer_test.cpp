@@ -19,31 +19,6 @@
 
 namespace {
 
-std::string hello_bytes(uint16_t id, uint32_t version = NET_VERSION)
-{
-    uint8_t bytes[HELLO_SIZE];
-    ByteWriter w = byte_writer(bytes, sizeof bytes);
-    write_u16(&w, id);
-    write_u32(&w, version);
-    return std::string(reinterpret_cast<char *>(bytes), sizeof bytes);
-}
-
-std::string turn_bytes(const std::vector<Action> &actions)
-{
-    std::string bytes = le32(uint32_t(actions.size()));
-    for (const Action &a : actions) {
-        uint8_t one[TURN_MESSAGE_ACTION_SIZE];
-        ByteWriter w = byte_writer(one, sizeof one);
-        write_u8(&w, a.kind);
-        write_u16(&w, a.from.x);
-        write_u16(&w, a.from.y);
-        write_u16(&w, a.to.x);
-        write_u16(&w, a.to.y);
-        bytes.append(reinterpret_cast<char *>(one), sizeof one);
-    }
-    return bytes;
-}
-
 // Bytes that look like nothing the game sends, from a fixed seed.
 std::string garbage(size_t size, uint32_t seed)
 {

@@ -23,6 +23,14 @@ protected:
     }
     void TearDown() override { fake_wire = nullptr; }
 
+    // A fresh link on the client, this screen current, nothing scripted.
+    void start_over(uint32_t screen)
+    {
+        memset(&app->link, 0, sizeof app->link);
+        app->link.client = FAKE_CLIENT;
+        app->screen = screen;
+        wire.client = FakeEnd();
+    }
     void arrive(const std::string &bytes) { wire.client.arrivals.push_back({bytes, 0}); }
     void arrive_result(int32_t result) { wire.client.arrivals.push_back({"", result}); }
     std::string received() const
@@ -94,10 +102,7 @@ TEST_F(LinkOverFakeWire, LengthsAtTheLimits)
                  {0xffffffffu, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
-        memset(&app->link, 0, sizeof app->link);
-        app->link.client = FAKE_CLIENT;
-        app->screen = SCREEN_GAME;
-        wire.client = FakeEnd();
+        start_over(SCREEN_GAME);
         link_expect(app.get());
         arrive(le32(c.length));
         if (!c.refused && c.length > 0)
@@ -167,10 +172,7 @@ TEST_F(LinkOverFakeWire, FailuresAndAPeerThatLeft)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        memset(&app->link, 0, sizeof app->link);
-        app->link.client = FAKE_CLIENT;
-        app->screen = SCREEN_GAME;
-        wire.client = FakeEnd();
+        start_over(SCREEN_GAME);
         if (c.receive) {
             link_expect(app.get());
             arrive(le32(8).substr(0, 2));  // the failure comes mid-prefix

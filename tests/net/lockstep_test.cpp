@@ -14,16 +14,7 @@
 
 namespace {
 
-enum { GAMES = 300, TURNS_PER_GAME = 10, TICK_LIMIT = 20000, MAX_ENCODED = 22 + 2 * MAX_CELLS + 5 * MAX_ZELKS };
-
-std::vector<uint8_t> encoded(const Game *game)
-{
-    std::vector<uint8_t> bytes(MAX_ENCODED);
-    ByteWriter w = byte_writer(bytes.data(), bytes.size());
-    game_write(&w, game, 0);
-    bytes.resize(writer_length(&w));
-    return bytes;
-}
+enum { GAMES = 300, TURNS_PER_GAME = 10, TICK_LIMIT = 20000 };
 
 std::vector<Action> actions_of(const Game *game, int player)
 {
@@ -92,7 +83,7 @@ protected:
         ASSERT_EQ(host->screen, SCREEN_GAME) << host->error_text;
         ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error_text;
         ASSERT_NE(host->game.controlled_player, joiner->game.controlled_player);
-        ASSERT_EQ(encoded(&host->game), encoded(&joiner->game));
+        ASSERT_EQ(game_bytes(&host->game), game_bytes(&joiner->game));
     }
     // Both plan at random and end planning, the joiner up to three ticks
     // after the host; returns the ticks from the later Space to both resolving.
@@ -136,7 +127,7 @@ TEST_F(Lockstep, BothSidesResolveTheSameTurnsByteForByte)
                 ASSERT_LE(call, 2 * MAX_ACTIONS + 2) << "the turn never ended";
                 resolve_update(&host->game, &host->scratch, 1.5f);
                 resolve_update(&joiner->game, &joiner->scratch, 1.5f);
-                ASSERT_EQ(encoded(&host->game), encoded(&joiner->game)) << "after step " << call;
+                ASSERT_EQ(game_bytes(&host->game), game_bytes(&joiner->game)) << "after step " << call;
                 ASSERT_EQ(host->game.turn_state, joiner->game.turn_state);
                 ASSERT_EQ(host->game.step_phase, joiner->game.step_phase);
                 ASSERT_EQ(game_winner(&host->game), game_winner(&joiner->game));

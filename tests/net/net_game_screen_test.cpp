@@ -11,18 +11,11 @@
 #include "serial/serial.h"
 #include "tests/game/rules_support.h"
 #include "tests/net/fake_wire.h"
+#include "tests/net/net_support.h"
 #include "tests/render/gl_spy.h"
 #include "tests/test_host.h"
 
 namespace {
-
-std::string turn_bytes(const std::vector<Action> &actions)
-{
-    uint8_t bytes[4 + TURN_MESSAGE_ACTION_SIZE * MAX_ACTIONS + 64];
-    ByteWriter w = byte_writer(bytes, sizeof bytes);
-    turn_message_write(&w, actions.data(), uint32_t(actions.size()));
-    return std::string(reinterpret_cast<char *>(bytes), writer_length(&w));
-}
 
 const std::string READY = "READY";
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "net/net.h"
+#include "serial/serial.h"
 
 uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
@@ -13,6 +14,31 @@ uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 }
 
 const uint32_t LOOPBACK = ipv4(127, 0, 0, 1);
+
+std::string game_bytes(const Game *game, uint8_t controlled)
+{
+    std::vector<uint8_t> bytes(22 + 2 * MAX_CELLS + 5 * MAX_ZELKS);
+    ByteWriter w = byte_writer(bytes.data(), bytes.size());
+    game_write(&w, game, controlled);
+    return std::string(bytes.begin(), bytes.begin() + long(writer_length(&w)));
+}
+
+std::string hello_bytes(uint16_t game_id, uint32_t version)
+{
+    uint8_t bytes[HELLO_SIZE];
+    ByteWriter w = byte_writer(bytes, sizeof bytes);
+    write_u16(&w, game_id);
+    write_u32(&w, version);
+    return std::string(reinterpret_cast<char *>(bytes), sizeof bytes);
+}
+
+std::string turn_bytes(const std::vector<Action> &actions)
+{
+    uint8_t bytes[4 + TURN_MESSAGE_ACTION_SIZE * MAX_ACTIONS];
+    ByteWriter w = byte_writer(bytes, sizeof bytes);
+    turn_message_write(&w, actions.data(), uint32_t(actions.size()));
+    return std::string(reinterpret_cast<char *>(bytes), writer_length(&w));
+}
 
 bool loopback_as_lan(NetAdapter *adapters, int32_t, int32_t *count)
 {

@@ -8,12 +8,19 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "screens/screens.h"
 
 uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 extern const uint32_t LOOPBACK;
+
+// Payloads as the game writes them: a game in the map format with its
+// controlled-player byte, a hello, a turn message.
+std::string game_bytes(const Game *game, uint8_t controlled = 0);
+std::string hello_bytes(uint16_t game_id, uint32_t version = 2);
+std::string turn_bytes(const std::vector<Action> &actions);
 
 // One adapter, 127.0.0.1, passing for a local network's.
 bool loopback_as_lan(NetAdapter *adapters, int32_t capacity, int32_t *count);

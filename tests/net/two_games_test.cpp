@@ -16,26 +16,6 @@
 
 namespace {
 
-std::string map_file()
-{
-    std::vector<uint8_t> bytes(4096);
-    std::vector<Game> game(1);
-    memset(&game[0], 0, sizeof game[0]);
-    game_init_default(&game[0]);
-    ByteWriter w = byte_writer(bytes.data(), bytes.size());
-    game_write(&w, &game[0], 0);
-    return std::string(bytes.begin(), bytes.begin() + long(writer_length(&w)));
-}
-
-std::vector<uint8_t> encoded(const Game *game)
-{
-    std::vector<uint8_t> bytes(MAX_MESSAGE_SIZE);
-    ByteWriter w = byte_writer(bytes.data(), bytes.size());
-    game_write(&w, game, 0);
-    bytes.resize(writer_length(&w));
-    return bytes;
-}
-
 class TwoGames : public testing::Test {
 protected:
     void SetUp() override
@@ -44,7 +24,9 @@ protected:
         hosting.frame();
         joining.frame();
         // the later test host's folder is the working folder of both
-        ASSERT_TRUE(joining.folder().write_file("maps/Duel", map_file()));
+        std::vector<Game> duel(1);
+        game_init_default(&duel[0]);
+        ASSERT_TRUE(joining.folder().write_file("maps/Duel", game_bytes(&duel[0])));
     }
     void TearDown() override
     {
@@ -105,7 +87,7 @@ protected:
     }
     void expect_same_game()
     {
-        EXPECT_EQ(encoded(&host()->game), encoded(&joiner()->game));
+        EXPECT_EQ(game_bytes(&host()->game), game_bytes(&joiner()->game));
         EXPECT_EQ(joiner()->game.mode, uint32_t(MODE_NETWORK));
         EXPECT_EQ(joiner()->game.turn_state, uint32_t(TURN_PLANNING));
         EXPECT_EQ(joiner()->game.points, host()->game.points);
