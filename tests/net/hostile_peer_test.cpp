@@ -320,3 +320,25 @@ TEST_F(HostilePeer, AgainstTheJoiner)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostilePeer, GamesLeftThroughTheErrorScreenGiveTheirPortsBack)
+{
+    // more games than there are ports, each ended by an error and Escape
+    for (int i = 0; i < 2 * NET_PORT_TRIES; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(host());
+        ASSERT_NO_FATAL_FAILURE(connect());
+        peer_sends(le32(MAX_MESSAGE_SIZE + 1));
+        ASSERT_TRUE(frames_until([&] { return app()->screen == SCREEN_ERROR; }));
+        game.press(KEY_ESCAPE);
+        game.frame();
+        ASSERT_EQ(app()->screen, SCREEN_MAIN_MENU);
+        EXPECT_TRUE(raw_closed_by_peer(peer));
+        close(peer);
+        peer = -1;
+    }
+}
+
+}  // namespace
