@@ -25,14 +25,6 @@ bool action_valid(const Game *game, const Action *action, const Action *list, ui
     return true;
 }
 
-// Swap removal: the last entry moves into the freed slot, which the caller
-// examines again.
-static void remove_action(Action *list, uint32_t *count, uint32_t index)
-{
-    (*count)--;
-    list[index] = list[*count];
-}
-
 static void queue_action(AppState *app, const Action *action)
 {
     Game *game = &app->game;
@@ -71,7 +63,7 @@ void cancel_actions_at(Game *game, HexPos pos)
     for (uint32_t i = 0; i < *count;) {
         if (list[i].from == pos || list[i].to == pos) {
             game->points += action_cost(list[i].kind);
-            remove_action(list, count, i);
+            swap_remove(list, count, i);
         } else {
             i++;
         }
@@ -158,7 +150,7 @@ static void apply_moves(Game *game, uint8_t player, uint8_t *marks)
             *cell_marks(game, marks, action.to) |= CELL_CLAIMED;
         }
         // a move whose zelk exists is used up, whether or not it succeeds
-        remove_action(list, count, i);
+        swap_remove(list, count, i);
     }
 }
 
@@ -213,18 +205,16 @@ static bool attack_step(Game *game)
                 continue;
             }
             target->dead = 1;
-            remove_action(list, count, i);
+            swap_remove(list, count, i);
             changed = true;
         }
     }
 
     for (uint32_t i = 0; i < game->zelk_count;) {
-        if (game->zelks[i].dead) {
-            game->zelk_count--;
-            game->zelks[i] = game->zelks[game->zelk_count];
-        } else {
+        if (game->zelks[i].dead)
+            swap_remove(game->zelks, &game->zelk_count, i);
+        else
             i++;
-        }
     }
     return changed;
 }

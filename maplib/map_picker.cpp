@@ -70,10 +70,7 @@ static void names_free(char **names)
 static void quad(float x0, float y0, float x1, float y1, float grey)
 {
     vertex_color(grey, grey, grey, 1);
-    vertex_pos(x0, y0);
-    vertex_pos(x1, y0);
-    vertex_pos(x1, y1);
-    vertex_pos(x0, y1);
+    quad_vertices(x0, y0, x1, y1);
 }
 
 static float thumb_height(const PickerLayout &l)
@@ -143,11 +140,10 @@ static int32_t rows_frame(const Platform *platform, const PickerLayout &l, int32
             highlight_half(l.rows_right, middle, corner.y, row_top);
             vertex_end();
         }
-        float height = float(app->window_height);
         for (uint32_t e = 0; e < platform->event_count; e++) {
             const PlatformEvent &ev = platform->events[e];
-            Vec2 at = {float(ev.mouse.x) / height, float(ev.mouse.y) / height};
-            if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT && point_in_rect(corner, size, at)) {
+            if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT &&
+                point_in_rect(corner, size, event_point(app, ev))) {
                 strncpy(result, names[scroll + i], MAP_RESULT_NAME_SIZE - 1);
                 result[MAP_RESULT_NAME_SIZE - 1] = 0;
                 *pick = PICK_EXISTING;
@@ -240,7 +236,6 @@ PickResult map_picker(Platform *platform, TextBox *search, float bottom, float t
 
     if (!(app->mouse_buttons & MOUSE_LEFT_BIT))
         app->picker_dragging = 0;
-    float height = float(app->window_height);
     for (uint32_t i = 0; i < platform->event_count; i++) {
         const PlatformEvent &ev = platform->events[i];
         if (search && text_box_handle_event(search, app, ev)) {
@@ -253,8 +248,8 @@ PickResult map_picker(Platform *platform, TextBox *search, float bottom, float t
                 app->picker_dragging = 0;
             continue;
         }
-        float y = float(ev.mouse.y) / height;
-        Vec2 at = {float(ev.mouse.x) / height, y};
+        Vec2 at = event_point(app, ev);
+        float y = at.y;
         Vec2 track = {l.right - SCROLLBAR_WIDTH, l.list_bottom};
         switch (ev.kind) {
         case EVENT_KEY_DOWN:

@@ -214,6 +214,18 @@ bool font_rebake(AppState *app, Font *font, float size);
 // Half-open: the left and bottom edges are inside, the right and top are not.
 bool point_in_rect(Vec2 corner, Vec2 size, Vec2 point);
 bool point_in_centered_rect(Vec2 centre, Vec2 size, Vec2 point);
+// A mouse event's position in window-height units (pixels / `window_height`).
+Vec2 event_point(const AppState *app, const PlatformEvent &event);
+
+// Untextured shapes. The corners of an axis-aligned rectangle, into an open
+// quad batch with the colour already set.
+void quad_vertices(float x0, float y0, float x1, float y1);
+// A rectangle in one colour, in a quad batch of its own.
+void untextured_quad(float x0, float y0, float x1, float y1, const float color[4]);
+// Four quads into an open quad batch outlining the rectangle at (x, y) of
+// w x h, each band reaching t either side of its edge, as a pinwheel so that
+// no corner is covered twice.
+void draw_rect_outline(float x, float y, float w, float h, float t);
 
 Vec2 button_size(const Button *button, const AppState *app);
 Vec2 button_origin(const Button *button, Vec2 size);

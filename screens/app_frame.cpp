@@ -105,6 +105,9 @@ static void screen_frame(AppState *app, Platform *platform)
     case SCREEN_JOIN:
         join_screen_frame(platform);
         break;
+    case SCREEN_EDITOR:
+        editor_frame(platform);
+        break;
     case SCREEN_GAME:
         game_screen_frame(platform);
         break;

@@ -20,12 +20,32 @@ install_packages() {
 
 game_packages=(cmake g++ make libsdl2-dev libstb-dev libgl1-mesa-dev libgl1-mesa-dri)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool wmctrl
-               openbox imagemagick python3 clang libclang-rt-14-dev iproute2 tesseract-ocr)
+               openbox imagemagick python3 clang libclang-rt-14-dev
+               desktop-file-utils appstream man-db dpkg-dev file lintian iproute2 tesseract-ocr)
 
 # Configures and builds build/ with the given extra CMake arguments.
 build_game() {
     cmake -S "$root_dir" -B "$root_dir/build" "$@" >/dev/null &&
         cmake --build "$root_dir/build" -j "$(nproc)"
+}
+
+# On a throwaway machine only (CI runs as root): the package installed as a
+# player installs it, the game started once on a display of its own, and the
+# package removed again without a trace in the system's folders.
+install_package_for_real() {
+    local packages status
+    packages=$(mktemp -d /tmp/zelks-deb-XXXXXX)
+    echo "Installing the Debian package for real"
+    (cd "$root_dir/build" && cpack -G DEB -B "$packages" >/dev/null) &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$packages"/zelks_*.deb >/dev/null &&
+        "$root_dir/tests/install/player_folder_window_test.sh" /usr/games/zelks "$root_dir" &&
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zelks >/dev/null &&
+        [ ! -e /usr/games/zelks ] && [ ! -e /usr/share/zelks ] &&
+        [ ! -e /usr/share/applications/org.zelks.zelks.desktop ]
+    status=$?
+    rm -rf "$packages"
+    [ $status -eq 0 ] || echo "The Debian package failed to install, start or go away cleanly" >&2
+    return $status
 }
 
 fuzz_targets=(game_read turn_message_read link_receive hello)

@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
 # Two real zelks processes, each in a network namespace of its own joined by
-# a veth pair (192.168.0.1 hosts, 192.168.0.2 joins), each with its window on
-# one display, driven with xdotool like two players: the host picks "Duel"
-# and shows its join code, which is read off the screen; the joiner types
-# it; both plan moves and attacks for four turns and must show the same
-# board after each; then the joiner quits and the host, waiting for its
+# a veth pair (192.168.0.1 hosts, 192.168.0.2 joins), their windows side by
+# side on one display, driven with xdotool like two players: the host picks
+# "Duel" and shows its join code, which is read off the screen; the joiner
+# types it; both plan moves and attacks for four turns and must show the
+# same board after each; then the joiner quits and the host, waiting for its
 # turn, says that the other player left. Needs root for the namespaces.
 set -u
-# a display wide enough for both windows side by side
-if [ -z "${ZELKS_OWN_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    ZELKS_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 2640x800x24" "$0" "$@"
-fi
-source "$(dirname "$0")/../window_harness.sh" "$0" "$@" import convert compare python3 tesseract ip
+ZELKS_SCREEN=2640x800x24    # room for two 1280 x 720 windows
+source "$(dirname "$0")/../window_harness.sh" "$0" "$@" compare python3 tesseract ip
 [ "$(id -u)" = 0 ] || fail "this test makes network namespaces and must run as root"
 
 ns_host=zelks-host-$$
@@ -20,7 +17,7 @@ host_pid=
 join_pid=
 net_cleanup() {
     local pid
-    for pid in $host_pid $join_pid; do kill "$pid" 2>/dev/null; done
+    for pid in $host_pid $join_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
     ip netns del "$ns_host" 2>/dev/null
     ip netns del "$ns_join" 2>/dev/null
 }
@@ -47,85 +44,78 @@ start_in "$ns_host" host
 host_pid=$!
 start_in "$ns_join" join
 join_pid=$!
-# The window of a process, waiting up to 10 s; both windows have the same
-# name, so both conditions must hold.
-window_of_pid() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --all --pid "$1" --name '^ZELKS$' 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-host_id=$(window_of_pid "$host_pid") || fail "no window of the host"
-join_id=$(window_of_pid "$join_pid") || fail "no window of the joiner"
 
 width=1280
 height=720
-# "Width X" of a window, X where its drawable area starts on the screen
-placed() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Absolute upper-left X/ {x=$4} END {print w, x}'; }
-# Waits until the game has made its window 1280 wide and put it at (20, 20),
-# then moves the joiner's out of the host's way.
-for id in "$host_id" "$join_id"; do
-    for _ in $(seq 50); do
-        read -r w x < <(placed "$id")
-        [ "$w" = "$width" ] && [ "$x" -ge 20 ] && [ "$x" -lt 60 ] && break
-        sleep 0.1
-    done
-done
-for _ in $(seq 50); do
-    read -r w x < <(placed "$join_id")
-    [ "$x" -ge 1300 ] && break
-    xdotool windowmove "$join_id" 1330 20
-    sleep 0.1
-done
-[ "$x" -ge 1300 ] || fail "the joiner's window stays over the host's"
-source "$(dirname "$0")/../window_geometry.sh"
-
-focus() {
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1
-    xdotool windowfocus --sync "$1" >/dev/null 2>&1
-    sleep 0.3
+# "WIDTH LEFT TOP" of a window's drawable area on the screen
+placed() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Absolute upper-left X/ {x=$4}
+        /Absolute upper-left Y/ {y=$4} END {print w, x, y}'
 }
-shot() { import -window "$1" "$work/$2.png" || fail "no screenshot of $2"; }
-click_at() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.15; xdotool click "${4:-1}"; sleep 0.3; }
-# The mouse off the board, so that no hex is highlighted in either window.
-mouse_away() { xdotool mousemove --window "$1" $((width - 5)) 5; sleep 0.3; }
+# Both windows have the same name: the process must match too.
+window_of() { xdotool search --all --pid "$1" --name '^ZELKS$' 2>/dev/null | head -n 1; }
+# The game makes its window 1280 wide at (20, 20) after its first frame.
+windowed() {
+    local id w x y
+    id=$(window_of "$1")
+    [ -n "$id" ] || return 1
+    read -r w x y < <(placed "$id")
+    seen="$w wide at $x"
+    [ "$w" = "$width" ] && [ "$x" -ge 20 ] && [ "$x" -lt 60 ]
+}
+wait_until "the host's window" windowed "$host_pid"
+wait_until "the joiner's window" windowed "$join_pid"
+host_id=$(window_of "$host_pid")
+join_id=$(window_of "$join_pid")
+out_of_the_way() {
+    local w x y
+    read -r w x y < <(placed "$join_id")
+    [ "$x" -ge 1300 ] && return 0
+    xdotool windowmove "$join_id" 1330 20
+    return 1
+}
+wait_until "the joiner's window beside the host's" out_of_the_way
 
-# "r g b" of a pixel of a screenshot.
-colour_at() {
-    convert "$work/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
-        awk -F'[(),]' 'NR == 2 { printf "%d %d %d\n", $3, $4, $5 }'
+source "$(dirname "$0")/../window_geometry.sh"
+# Makes a side the one that takes the input: $id, $left and $top follow it.
+use() {
+    if [ "$1" = host ]; then id=$host_id; else id=$join_id; fi
+    read -r _ left top < <(placed "$id")
+    wait_until "the input focus on the $1's window" focused
+}
+focused() {
+    xdotool windowactivate "$id" 2>/dev/null
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]
+}
+
+# The latest screenshot's part that shows a side's window, as $work/SIDE.png.
+crop_side() {
+    local l t
+    if [ "$1" = host ]; then read -r _ l t < <(placed "$host_id"); else read -r _ l t < <(placed "$join_id"); fi
+    convert "$shot" -crop "${width}x${height}+$l+$t" +repage "$work/$1.png"
 }
 # The player square at the top left: 0 blue, 1 red, - grey (waiting or resolving).
 square_of() {
-    local r g b
-    read -r r g b < <(colour_at "$1" 36 36)
-    if [ "$b" -gt 200 ] && [ "$r" -lt 160 ]; then echo 0
-    elif [ "$r" -gt 200 ] && [ "$b" -lt 160 ]; then echo 1
-    else echo -; fi
+    convert "$work/$1.png" -crop "1x1+36+36" +repage -depth 8 txt:- | awk -F'[(),]' 'NR == 2 {
+        if ($5 > 200 && $3 < 160) print 0; else if ($3 > 200 && $5 < 160) print 1; else print "-" }'
 }
-# Text of a line of the screen, its centre at height Y (window-height units, from the bottom).
+planning_on() {
+    crop_side "$1" || return 1
+    player=$(square_of "$1")
+    seen="the square reads $player"
+    [ "$player" != - ]
+}
+# Waits until a side plans again; its player in $player.
+wait_for_planning() { wait_for_screen "the $1 to plan" planning_on "$1"; }
+# The line of text centred at height Y (window-height units, from the bottom).
 text_at() {
-    local top=$(python3 -c "print(round((1 - $2 - 0.05) * $height))")
-    convert "$work/$1.png" -crop "${width}x$((height / 10))+0+$top" +repage -negate "$work/$1-line.png" &&
+    local t
+    t=$(python3 -c "print(round((1 - $2 - 0.05) * $height))")
+    convert "$work/$1.png" -crop "${width}x$((height / 10))+0+$t" +repage -negate "$work/$1-line.png" &&
         tesseract "$work/$1-line.png" - --psm 7 2>/dev/null
 }
-# Waits up to 20 s until the window's square shows a player planning.
-planning() {
-    local player
-    for _ in $(seq 50); do
-        focus "$1"
-        shot "$1" "$2"
-        player=$(square_of "$2")
-        [ "$player" != - ] && { echo "$player"; return 0; }
-        sleep 0.3
-    done
-    return 1
-}
-# How many pixels differ between the boards of two screenshots: the part
-# below the top tenth, since the counts and points above it may differ.
+# How many pixels differ between the boards of two windows' pictures: below
+# the top tenth, since the counts and points above it may differ.
 board_difference() {
     local crop="${width}x$((height * 9 / 10))+0+$((height / 10))" n
     convert "$work/$1.png" -crop "$crop" +repage "$work/board-a.png" &&
@@ -134,36 +124,71 @@ board_difference() {
     python3 -c "print(int(float('$n')))" 2>/dev/null || fail "cannot compare $1 and $2: $n"
 }
 
-# The host: "Local Network - Host", the "Duel" map, the join code.
-focus "$host_id"
+# A rectangle of side 2r around a point, for waiting on what changes there.
+around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
+# Each step seen by the game before the next: the hovered hex lights up,
+# and turns blue while a button is held.
+click_hex() {
+    local x y r region
+    read -r x y r < <(hex g 5 6 "$1" "$2")
+    region=$(around "$x" "$y" "$r")
+    screenshot
+    xdotool mousemove "$x" "$y"
+    wait_for_change "$region"
+    xdotool mousedown "${3:-1}"
+    wait_for_change "$region"
+    xdotool mouseup "${3:-1}"
+    wait_for_change "$region"
+}
+# Both windows show the same board, with the mouse off both so that no hex
+# is highlighted.
+same_boards() {
+    crop_side host && crop_side join || return 1
+    local n
+    n=$(board_difference host join)
+    seen="$n pixels differ"
+    [ "$n" -le 50 ]
+}
+wait_for_same_boards() {
+    xdotool mousemove 2630 790
+    wait_for_screen "the same board in both windows $1" same_boards
+}
+waiting_on() { crop_side "$1" && [ "$(square_of "$1")" = - ]; }
+
+# The host: "Local Network - Host", the "Duel" map, then the join code.
+use host
 read -r x y < <(menu_entry 1)
-click_at "$host_id" "$x" "$y"
+screenshot
+xdotool mousemove "$x" "$y"
+wait_for_change
+xdotool click 1
+wait_for_change
 xdotool type --delay 60 "Duel"
 xdotool key Return
-code=
-for _ in $(seq 30); do
-    shot "$host_id" host-screen
-    code=$(text_at host-screen 0.3 | grep -o '[0-9a-f]\{7\}$')
-    [ -n "$code" ] && break
-    sleep 0.3
-done
-case "$code" in
-    010????) ;;  # 192.168.0.1, port 4912, a game id
-    *) fail "no join code for 192.168.0.1 on the host's screen (read '$code')" ;;
-esac
-mouse_away "$host_id"
+code_shown() {
+    crop_side host || return 1
+    code=$(text_at host 0.3 | grep -o '[0-9a-f]\{7\}$')
+    seen="read '$code'"
+    [[ "$code" == 010???? ]]    # 192.168.0.1, port 4912, a game id
+}
+wait_for_screen "a join code for 192.168.0.1 on the host's screen" code_shown
 
 # The joiner: "Local Network - Join", the code, Return.
-focus "$join_id"
+use join
 read -r x y < <(menu_entry 2)
-click_at "$join_id" "$x" "$y"
+screenshot
+xdotool mousemove "$x" "$y"
+wait_for_change
+xdotool click 1
+wait_for_change
 xdotool type --delay 60 "$code"
 xdotool key Return
-mouse_away "$join_id"
-host_player=$(planning "$host_id" host) || fail "the host never started playing"
-join_player=$(planning "$join_id" join) || fail "the joiner never started playing"
+wait_for_planning host
+host_player=$player
+wait_for_planning join
+join_player=$player
 [ "$host_player" != "$join_player" ] || fail "both sides play player $host_player"
-[ "$(board_difference host join)" -le 50 ] || fail "the boards differ after the handshake"
+wait_for_same_boards "after the handshake"
 
 # Four turns; player 0 starts on the left, player 1 on the right. A turn is
 # "player 0's actions | player 1's actions", each "m|a FROM_C FROM_R TO_C TO_R".
@@ -174,15 +199,10 @@ turns=(
     "a 1 1 2 1 | a 2 1 1 1"
 )
 play() {
-    local id=$1 kind fc fr tc tr fx fy tx ty
-    shift
     while [ $# -ge 5 ]; do
-        kind=$1 fc=$2 fr=$3 tc=$4 tr=$5
+        if [ "$1" = a ]; then click_hex "$2" "$3" 3; else click_hex "$2" "$3"; fi
+        click_hex "$4" "$5"
         shift 5
-        read -r fx fy < <(hex 5 6 "$fc" "$fr")
-        read -r tx ty < <(hex 5 6 "$tc" "$tr")
-        if [ "$kind" = a ]; then click_at "$id" "$fx" "$fy" 3; else click_at "$id" "$fx" "$fy"; fi
-        click_at "$id" "$tx" "$ty"
     done
 }
 for t in "${!turns[@]}"; do
@@ -190,45 +210,46 @@ for t in "${!turns[@]}"; do
     plans[1]=${turns[$t]#*|}
     cp "$work/host.png" "$work/before.png"
     for side in host join; do
-        if [ "$side" = host ]; then id=$host_id player=$host_player; else id=$join_id player=$join_player; fi
-        focus "$id"
+        use "$side"
+        if [ "$side" = host ]; then mine=$host_player; else mine=$join_player; fi
         # shellcheck disable=SC2086
-        play "$id" ${plans[$player]}
-        mouse_away "$id"
+        play ${plans[$mine]}
+        [ -z "${KEEP:-}" ] || cp "$shot" "$work/turn-$t-$side-planned.ppm"
         xdotool key space
     done
-    planning "$host_id" host >/dev/null || fail "turn $t never ended on the host"
-    planning "$join_id" join >/dev/null || fail "turn $t never ended on the joiner"
-    [ "$(board_difference host join)" -le 50 ] || fail "after turn $t the two windows show different boards"
+    wait_for_planning host
+    wait_for_planning join
+    wait_for_same_boards "after turn $t"
+    [ -z "${KEEP:-}" ] || cp "$work/host.png" "$work/turn-$t-host.png"
     [ "$(board_difference before host)" -gt 500 ] || fail "turn $t changed nothing on the board"
 done
 
-# The host ends its planning and waits; the joiner quits the game, then the program.
-focus "$host_id"
+# The host ends its planning and waits; the joiner leaves the game, then quits.
+use host
 xdotool key space
-focus "$join_id"
+wait_for_screen "the host to wait" waiting_on host
+use join
 xdotool key Escape
-sleep 0.3
+wait_for_change
 xdotool key Escape
-sleep 0.3
+wait_for_change
 xdotool key Escape
 game_pid=$join_pid
-expect_exit 0
 join_pid=
+wait_for_exit 0
 
-focus "$host_id"
-said=
-for _ in $(seq 30); do
-    shot "$host_id" host
+use host
+told() {
+    crop_side host || return 1
     said=$(text_at host 0.45)
-    [[ "$said" == *"other player left the game"* ]] && break
-    sleep 0.3
-done
-[[ "$said" == *"other player left the game"* ]] || fail "the host did not say the other player left (read '$said')"
+    seen="read '$said'"
+    [[ "$said" == *"other player left the game"* ]]
+}
+wait_for_screen "the host to say that the other player left" told
 xdotool key Escape                  # to the main menu
-sleep 0.3
+wait_for_change
 xdotool key Escape                  # and out
 game_pid=$host_pid
-expect_exit 0
 host_pid=
+wait_for_exit 0
 echo PASS

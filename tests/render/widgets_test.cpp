@@ -1,4 +1,7 @@
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/render/gl_spy.h"
 #include "tests/render/test_events.h"
@@ -176,6 +179,54 @@ TEST_F(Widgets, RotatedSpriteTurnsClockwise)
         EXPECT_EQ(v[2].x, 1 - lower_left_lands[q].x);
         EXPECT_EQ(v[2].y, 1 - lower_left_lands[q].y);
     }
+}
+
+// A rectangle as the spy saw its four vertices.
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+Box box_of(const SpyVertex *v)
+{
+    Box b = {v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < 4; i++) {
+        b.x0 = std::min(b.x0, v[i].x);
+        b.y0 = std::min(b.y0, v[i].y);
+        b.x1 = std::max(b.x1, v[i].x);
+        b.y1 = std::max(b.y1, v[i].y);
+    }
+    return b;
+}
+
+TEST_F(Widgets, RectOutlineIsAPinwheelCoveringTheRingOnce)
+{
+    const float x = 0.2f, y = 0.3f, w = 0.4f, h = 0.25f, t = 0.01f;
+    gl_spy_record();
+    vertex_begin(GL_QUADS);
+    draw_rect_outline(x, y, w, h, t);
+    vertex_end();
+    gl_spy_stop();
+    const std::vector<SpyVertex> &v = gl_spy().vertices;
+    ASSERT_EQ(v.size(), 16u);
+    const Box want[4] = {
+        {x + t, y - t, x + w + t, y + t},          // bottom
+        {x + w - t, y + t, x + w + t, y + h + t},  // right
+        {x - t, y + h - t, x + w - t, y + h + t},  // top
+        {x - t, y - t, x + t, y + h - t},          // left
+    };
+    float area = 0;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        Box b = box_of(&v[size_t(4 * i)]);
+        EXPECT_FLOAT_EQ(b.x0, want[i].x0);
+        EXPECT_FLOAT_EQ(b.y0, want[i].y0);
+        EXPECT_FLOAT_EQ(b.x1, want[i].x1);
+        EXPECT_FLOAT_EQ(b.y1, want[i].y1);
+        area += (b.x1 - b.x0) * (b.y1 - b.y0);
+    }
+    // no overlap: the bands add up to the ring exactly
+    float ring = (w + 2 * t) * (h + 2 * t) - (w - 2 * t) * (h - 2 * t);
+    EXPECT_NEAR(area, ring, 1e-6f);
 }
 
 }  // namespace
