@@ -140,8 +140,6 @@ void clear_actions(Game *game);
 void end_planning(Game *game);
 // Runs the step named by `step_phase`; true when it changed the game.
 bool resolve_step(Game *game, ScratchArena *scratch);
-// Makes the zelk stay, and every zelk queued behind it.
-void hold_zelk(Game *game, Zelk *zelk);
 // Paces the resolution: one step per interval, the turn's end when a move
 // step and the attack step after it change nothing.
 void resolve_update(Game *game, ScratchArena *scratch, float dt);

@@ -74,6 +74,26 @@ struct NetAddress {
 // A server or client handle of the socket services; opaque to the game.
 struct Connection;
 
+// What a folder's metadata says of its last change. Adding, removing or
+// renaming an entry moves the modification time; whether a second change
+// moves it again depends on the file system's clock (whole seconds on some,
+// two on FAT), so a stamp is only `settled` once that time lies far enough
+// in the past that any later change must give a different stamp.
+enum { FOLDER_SETTLE_SECONDS = 2 };
+struct FolderStamp {
+    uint64_t device, inode;      // a folder replaced by another is another
+    int64_t modified_ns;         // nanoseconds since the epoch
+    int64_t changed_ns;          // status change: moves as well when a tool resets the time
+    uint8_t settled;
+};
+
+// Two stamps of the same folder state; `settled` plays no part.
+inline bool folder_stamps_equal(const FolderStamp &a, const FolderStamp &b)
+{
+    return a.device == b.device && a.inode == b.inode && a.modified_ns == b.modified_ns &&
+           a.changed_ns == b.changed_ns;
+}
+
 struct PlatformServices {
     void *(*gl_get_proc_address)(const char *name);
     // Names of the regular files in a folder, each heap-allocated, in a
@@ -82,6 +102,8 @@ struct PlatformServices {
     char **(*list_directory)(const char *path);
     // 1 created, 0 already there, -1 any other failure.
     int (*create_directory)(const char *path);
+    // False when the path is no folder that can be examined.
+    bool (*folder_stamp)(const char *path, FolderStamp *stamp);
     Connection *(*server_open)(NetAddress *out);
     bool (*server_accept)(Connection *server);
     // Sends and receives: bytes moved, 0 when the call would block, -1 on an
@@ -144,6 +166,7 @@ PlatformServices platform_services(void);
 // Folder services (POSIX).
 char **folder_list(const char *path);
 int folder_create(const char *path);
+bool folder_stamp(const char *path, FolderStamp *stamp);
 void folder_list_free(char **names);
 
 // Socket services (BSD sockets, non-blocking, IPv4).

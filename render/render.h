@@ -50,6 +50,10 @@ struct GlProcs {
     void (*VertexAttrib2f)(uint32_t index, float x, float y);
     void (*VertexAttrib3f)(uint32_t index, float x, float y, float z);
     void (*VertexAttrib4f)(uint32_t index, float x, float y, float z, float w);
+    void (*DisableVertexAttribArray)(uint32_t index);
+    void (*EnableVertexAttribArray)(uint32_t index);
+    void (*VertexAttribPointer)(uint32_t index, int32_t size, uint32_t type, uint8_t normalized, int32_t stride,
+                                const void *pointer);
 };
 
 struct Image {
@@ -148,14 +152,47 @@ struct TextBox {
 };
 
 // ---- Vertex module: every vertex the game emits passes here ----------------
-// Immediate mode: a batch is glBegin ... glEnd; attributes are set before the
-// position that takes them.
+// A batch gathers its vertices in client memory and reaches GL as one draw
+// call when it ends, or in pieces of whole primitives when it outgrows the
+// storage: only independent points, lines, triangles and quads are drawn.
+// As in immediate mode, attributes are set before the position that takes
+// them and hold, across batches, until they are set again.
+enum {
+    VERTEX_BATCH_CAPACITY = 12288,  // a multiple of 2, 3 and 4
+    VERTEX_ATTRIBUTES = 16,         // shader attribute locations, as GL 2.0 guarantees
+};
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    float color[4];
+    float attrib;            // the batch's shader attribute, if it has one
+};
+
+// A batch carries at most one shader attribute.
+struct VertexBatch {
+    uint8_t open;                   // between vertex_begin and vertex_end
+    uint32_t mode;
+    uint32_t count;
+    int32_t attrib_location;        // of the batch's shader attribute; 0 for none
+    const GlProcs *gl;              // for the shader attribute's entry points
+    Vertex current;                 // colour and texture coordinate the next position takes
+    float attribs[VERTEX_ATTRIBUTES];  // each shader attribute's value; 0 is never set
+    Vertex vertices[VERTEX_BATCH_CAPACITY];
+};
+
+// The frame function hands the module its storage before anything is drawn
+// in a frame; the vertex calls have no other way to reach it.
+void vertex_storage_attach(VertexBatch *batch);
+// GL's own starting values: white, texture coordinate and attributes 0.
+void vertex_storage_reset(VertexBatch *batch);
 void vertex_begin(uint32_t mode);
 void vertex_end(void);
 void vertex_color(float r, float g, float b, float a);
 void vertex_texcoord(float u, float v);
-// A shader's float attribute; location 0 is skipped, since it is gl_Vertex's
-// (the lookups keep 0 for a missing attribute) and would emit a stray vertex.
+// A shader's float attribute, one per batch. Location 0 is skipped, since it
+// is gl_Vertex's (the lookups keep 0 for a missing attribute), and so are
+// locations from 16 up.
 void vertex_attrib(const GlProcs *gl, int32_t location, float value);
 void vertex_pos(float x, float y);
 // Texturing on, `texture` bound, a GL_QUADS batch open; and the reverse.
@@ -168,7 +205,7 @@ constexpr float TITLE_FONT_SIZE = 0.07f;
 // First frame: entry points, the two shader programs, the sprite sheet and
 // both fonts.
 void graphics_init(AppState *app);
-// Fetches the 23 entry points; a missing one but glGenerateMipmap ends the
+// Fetches the 26 entry points; a missing one but glGenerateMipmap ends the
 // process with status -1.
 void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name));
 // A compiled shader, or 0 with a message.

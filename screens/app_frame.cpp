@@ -26,6 +26,7 @@ static void frame_begin(AppState *app, Platform *platform)
     app->dt = float(platform->dt);
     app->services = platform->services;
     app->scratch.top = 0;
+    vertex_storage_attach(&app->vertices);
 }
 
 static void first_frame(AppState *app, Platform *platform)

@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "host/host.h"
+#include "maplib/maplib.h"
 #include "net/net.h"
 #include "render/render.h"
 
@@ -116,7 +117,9 @@ struct AppState {
     Menu main_menu, settings_menu;
     int32_t picker_scroll;
     uint8_t picker_dragging;
+    MapListing map_listing;
 
+    VertexBatch vertices;        // the batch being drawn
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
     float status_time;           // seconds the status message has been shown
     float status_color[4];

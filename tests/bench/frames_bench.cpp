@@ -1,14 +1,18 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
-// queued actions, the map selection over 1,000 maps, and the editor painting
-// on the full 100 x 100 map beside the game screen planning on it. The heavy ones run
-// once with GL and once with the vertex module's GL calls dropped (the
-// game's own share). A table at the end gives ms per frame, frames per
-// second and the ratio to the floor.
+// queued actions, the map selection over 10 and over 1,000 maps, and the
+// editor painting on the full 100 x 100 map beside the game screen planning
+// on it. The heavy ones run once with GL and once with the vertex module's
+// GL calls dropped (the game's own share). Every frame is swapped to the
+// window, as the game's host does. A table at the end gives ms per frame,
+// frames per second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -16,6 +20,7 @@
 #include "maplib/maplib.h"
 #include "tests/render/gl_spy.h"
 #include "tests/test_host.h"
+#include "tests/worst_board.h"
 
 namespace {
 
@@ -37,8 +42,10 @@ void BM_FloorFrame(benchmark::State &state)
     TestHost host(full_hd());
     host.frame();  // the first frame's set-up is not what we measure
     host.app()->screen = NO_SCREEN;
-    for (auto _ : state)
+    for (auto _ : state) {
         host.frame();
+        host.swap();
+    }
 }
 BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -48,32 +55,20 @@ void BM_MainMenuFrame(benchmark::State &state)
     TestHost host(full_hd());
     host.frame();
     host.move(1.0f, 0.6f);
-    for (auto _ : state)
+    for (auto _ : state) {
         host.frame();
+        host.swap();
+    }
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every cell a tile, every cell a zelk, labels on.
 void board_prepare(AppState *app)
 {
-    Game *game = &app->game;
-    game_init_default(game);
-    game->width = game->height = MAX_GRID_SIZE;
-    game->zelk_count = 0;
-    for (uint16_t y = 0; y < MAX_GRID_SIZE; y++)
-        for (uint16_t x = 0; x < MAX_GRID_SIZE; x++) {
-            game->tiles[y * MAX_GRID_SIZE + x] = 1;
-            Zelk &zelk = game->zelks[game->zelk_count++];
-            zelk.pos = HexPos{x, y};
-            zelk.player = x < MAX_GRID_SIZE / 2 ? 0 : 1;
-        }
+    worst_board_fill(&app->game);
     app->label_colors = 1;
     app->screen = NO_SCREEN;
 }
-
-void no_attribute(uint32_t, float) {}
-void no_program(uint32_t) {}
-void no_matrix(int32_t, int32_t, uint8_t, const float *) {}
 
 // Runs frames with GL or with the vertex module's GL calls dropped; `input`
 // queues events before each frame and `extra` draws on top of it.
@@ -84,14 +79,13 @@ void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, I
     GlProcs real = app->gl;
     if (gl_dropped) {
         gl_spy().mode = SPY_DROP;
-        app->gl.VertexAttrib1f = no_attribute;
-        app->gl.UseProgram = no_program;
-        app->gl.UniformMatrix4fv = no_matrix;
+        gl_spy_drop_procs(&app->gl);
     }
     for (auto _ : state) {
         input();
         host.frame(0);
         extra();
+        host.swap();
         glFinish();
     }
     gl_spy().mode = SPY_FORWARD;
@@ -138,13 +132,7 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     AppState *app = host.app();
     board_prepare(app);
     Game *game = &app->game;
-    for (uint8_t p = 0; p < PLAYER_COUNT; p++) {
-        for (uint16_t i = 0; i < MAX_ACTIONS; i++) {
-            uint16_t x = uint16_t(p * 50 + (i % 10) * 4), y = uint16_t((i / 10) * 9 + 2);
-            game->actions[p][i] = {uint8_t(i % 2 ? ACTION_ATTACK : ACTION_MOVE), {x, y}, {x, uint16_t(y + 1)}};
-        }
-        game->action_counts[p] = MAX_ACTIONS;
-    }
+    worst_board_queue_actions(game);
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     app->screen = SCREEN_GAME;
@@ -153,9 +141,10 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
 
-// The map selection with 1,000 maps: listed, sorted and the hovered one
-// loaded for its preview, every frame.
-void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
+// The map selection over the starting maps and copies of one of them, the
+// first row hovered for its preview; the folder last changed a while ago,
+// as a player's usually has.
+void map_selection_frames(benchmark::State &state, int maps, bool gl_dropped)
 {
     TestHostOptions options = full_hd();
     options.starting_maps = true;
@@ -166,8 +155,13 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
         state.SkipWithError("no starting map to copy");
         return;
     }
-    for (int i = 0; i < 1000; i++)
-        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % 1000)).c_str(), map);
+    for (int i = 9; i < maps; i++)
+        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % maps)).c_str(), map);
+    struct timespec then;
+    clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= 10;
+    const struct timespec times[2] = {then, then};
+    utimensat(AT_FDCWD, host.folder().path("maps").c_str(), times, 0);
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
     host.move(app->aspect / 2, 0.7f);
@@ -227,6 +221,16 @@ void BM_GameScreenMoving100(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, wiggle_over(host), [] {});
 }
 
+void BM_MapSelection10(benchmark::State &state, bool gl_dropped)
+{
+    map_selection_frames(state, 10, gl_dropped);
+}
+
+void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
+{
+    map_selection_frames(state, 1000, gl_dropped);
+}
+
 // Each heavy frame with GL, and with the vertex module's GL calls dropped.
 #define BENCHMARK_WITH_AND_WITHOUT_GL(function)                                                   \
     BENCHMARK_CAPTURE(function, with_gl, false)->Unit(benchmark::kMillisecond)->UseRealTime();    \
@@ -234,6 +238,7 @@ void BM_GameScreenMoving100(benchmark::State &state, bool gl_dropped)
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_Board100Frame);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenGrandPlains);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenFull100);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection10);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection1000);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_EditorPainting100);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenMoving100);
@@ -270,7 +275,8 @@ void print_table(const TableReporter &reporter)
     }
     printf("\n");
     for (const char *name : {"BM_Board100Frame", "BM_GameScreenGrandPlains", "BM_GameScreenFull100",
-                             "BM_MapSelection1000", "BM_EditorPainting100", "BM_GameScreenMoving100"}) {
+                             "BM_MapSelection10", "BM_MapSelection1000", "BM_EditorPainting100",
+                             "BM_GameScreenMoving100"}) {
         auto whole = reporter.times.find(std::string(name) + "/with_gl/real_time");
         auto own = reporter.times.find(std::string(name) + "/gl_dropped/real_time");
         if (whole == reporter.times.end() || own == reporter.times.end())
@@ -279,6 +285,11 @@ void print_table(const TableReporter &reporter)
                own->second.cpu_ms, whole->second.wall_ms, 100 * own->second.cpu_ms / whole->second.wall_ms,
                whole->second.wall_ms - own->second.cpu_ms);
     }
+    auto ten = reporter.times.find("BM_MapSelection10/with_gl/real_time");
+    auto thousand = reporter.times.find("BM_MapSelection1000/with_gl/real_time");
+    if (ten != reporter.times.end() && thousand != reporter.times.end())
+        printf("map selection: 1,000 maps take %.2f times the wall time of 10\n",
+               thousand->second.wall_ms / ten->second.wall_ms);
     // the editor may cost at most 1.2 times the game screen on the same board
     for (const char *run : {"with_gl", "gl_dropped"}) {
         auto editor = reporter.times.find(std::string("BM_EditorPainting100/") + run + "/real_time");

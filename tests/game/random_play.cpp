@@ -4,9 +4,9 @@
 
 #include "tests/game/rules_support.h"
 
-void make_random_game(Random &rnd, Game *game)
+void make_random_game(Random &rnd, Game *game, int max_side)
 {
-    uint16_t width = uint16_t(1 + rnd.below(12)), height = uint16_t(1 + rnd.below(12));
+    uint16_t width = uint16_t(1 + rnd.below(max_side)), height = uint16_t(1 + rnd.below(max_side));
     set_up_game(game, width, height, {});
     for (int i = 0; i < width * height; i++) {
         game->tiles[i] = rnd.chance(85);

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(Lockstep, BothSidesResolveTheSameTurnsByteForByte)
 {
-    Random rnd;
+    Random rnd(20240611);
     int turns = 0, steps = 0, worst_latency = 0, host_players[PLAYER_COUNT] = {};
     for (int g = 0; g < GAMES; g++) {
         SCOPED_TRACE(testing::Message() << "game " << g);

@@ -105,8 +105,21 @@ planning_on() {
     seen="the square reads $player"
     [ "$player" != - ]
 }
-# Waits until a side plans again; its player in $player.
-wait_for_planning() { wait_for_screen "the $1 to plan" planning_on "$1"; }
+# The points shown at the top right while a side plans.
+points_of() {
+    convert "$work/$1.png" -crop "300x$((height / 10))+$((width - 300))+0" +repage -negate "$work/$1-points.png" &&
+        tesseract "$work/$1-points.png" - --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -d ' \n'
+}
+# A side plans with the points of a turn: Duel gives 150, and 25 more each turn.
+planning_turn() {
+    planning_on "$1" || return 1
+    local points
+    points=$(points_of "$1")
+    seen="player $player with '$points' points"
+    [ "$points" = "$2" ]
+}
+# Waits until a side plans turn T (from 0); its player in $player.
+wait_for_planning() { wait_for_screen "the $1 to plan turn $2" planning_turn "$1" $((150 + 25 * $2)); }
 # The line of text centred at height Y (window-height units, from the bottom).
 text_at() {
     local t
@@ -183,9 +196,9 @@ xdotool click 1
 wait_for_change
 xdotool type --delay 60 "$code"
 xdotool key Return
-wait_for_planning host
+wait_for_planning host 0
 host_player=$player
-wait_for_planning join
+wait_for_planning join 0
 join_player=$player
 [ "$host_player" != "$join_player" ] || fail "both sides play player $host_player"
 wait_for_same_boards "after the handshake"
@@ -217,8 +230,8 @@ for t in "${!turns[@]}"; do
         [ -z "${KEEP:-}" ] || cp "$shot" "$work/turn-$t-$side-planned.ppm"
         xdotool key space
     done
-    wait_for_planning host
-    wait_for_planning join
+    wait_for_planning host $((t + 1))
+    wait_for_planning join $((t + 1))
     wait_for_same_boards "after turn $t"
     [ -z "${KEEP:-}" ] || cp "$work/host.png" "$work/turn-$t-host.png"
     [ "$(board_difference before host)" -gt 500 ] || fail "turn $t changed nothing on the board"

@@ -56,8 +56,11 @@ protected:
         button_draw(&button, app());
         textured_batch_end();
         gl_spy_stop();
-        EXPECT_FALSE(gl_spy().vertices.empty());
-        const float *c = gl_spy().vertices.empty() ? gl_spy().current.color : gl_spy().vertices[0].color;
+        if (gl_spy().vertices.empty()) {
+            ADD_FAILURE() << "nothing drawn";
+            return {};
+        }
+        const float *c = gl_spy().vertices[0].color;
         return std::vector<float>(c, c + 4);
     }
     TestHost host;
@@ -139,7 +142,9 @@ TEST_F(Widgets, CheckboxTintAndLabelPlace)
     for (bool hovered : {false, true}) {
         mouse_at(hovered ? 0.03f : 0.06f, 0.82f);
         gl_spy_record();
+        textured_batch_begin(app()->sprite_sheet.texture);
         checkbox_draw(&box, app());
+        textured_batch_end();
         gl_spy_stop();
         ASSERT_EQ(gl_spy().vertices.size(), 4u);
         for (int i = 0; i < 4; i++)
@@ -149,7 +154,9 @@ TEST_F(Widgets, CheckboxTintAndLabelPlace)
     }
     // the label's line centred on the box, 0.01 to its right
     gl_spy_record();
+    textured_batch_begin(app()->font.texture);
     checkbox_draw_label(&box, app(), "I");
+    textured_batch_end();
     gl_spy_stop();
     ASSERT_EQ(gl_spy().vertices.size(), 4u);
     EXPECT_NEAR(gl_spy().vertices[0].x, 0.06f, 0.01f);
@@ -167,7 +174,9 @@ TEST_F(Widgets, RotatedSpriteTurnsClockwise)
     for (int32_t q = 0; q < 4; q++) {
         SCOPED_TRACE(q);
         gl_spy_record();
+        textured_batch_begin(app()->sprite_sheet.texture);
         sprite_draw_rotated(app(), SPRITE_ARROW, q, Vec2{0, 0}, Vec2{1, 1});
+        textured_batch_end();
         gl_spy_stop();
         const std::vector<SpyVertex> &v = gl_spy().vertices;
         ASSERT_EQ(v.size(), 4u);
