@@ -31,6 +31,11 @@ ip -n "$ns_host" addr add 192.168.0.1/24 dev "zh$$" &&
     ip -n "$ns_host" link set lo up && ip -n "$ns_join" link set lo up &&
     ip -n "$ns_host" link set "zh$$" up && ip -n "$ns_join" link set "zj$$" up ||
     fail "cannot set up the addresses"
+# the game only offers an adapter with a link, which the kernel reports a
+# moment after both ends are up
+cable_in() { ip -n "$1" link show "$2" 2>/dev/null | grep -q 'LOWER_UP.* state UP'; }
+wait_until "the host's end of the cable" cable_in "$ns_host" "zh$$"
+wait_until "the joiner's end of the cable" cable_in "$ns_join" "zj$$"
 
 # Each side plays from a folder of its own, in a 1280 x 720 window.
 for side in host join; do
