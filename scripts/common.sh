@@ -21,7 +21,7 @@ install_packages() {
 game_packages=(cmake g++ make libsdl2-dev libstb-dev libgl1-mesa-dev libgl1-mesa-dri)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool wmctrl
                openbox imagemagick python3 clang libclang-rt-14-dev
-               desktop-file-utils appstream man-db dpkg-dev file lintian)
+               desktop-file-utils appstream man-db dpkg-dev file lintian iproute2 tesseract-ocr)
 
 # Configures and builds build/ with the given extra CMake arguments.
 build_game() {
@@ -48,7 +48,7 @@ install_package_for_real() {
     return $status
 }
 
-fuzz_targets=(game_read turn_message_read)
+fuzz_targets=(game_read turn_message_read link_receive hello)
 
 # Configures and builds the libFuzzer targets with clang in build-fuzz/.
 build_fuzz_targets() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/net.h"
 #include "serial/serial.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -211,6 +212,44 @@ void turn_seeds(Game *game)
     save("turn_message_read", "cut_after_kind", cut);
 }
 
+Bytes framed(const Bytes &payload)
+{
+    Bytes bytes(4);
+    put_u32(bytes, 0, uint32_t(payload.size()));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes &part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// The link's input starts with the seed of its piece sizes; the hello's is
+// the payload alone, for a host whose game id is 0x1234.
+void net_seeds()
+{
+    const Bytes ready = {'R', 'E', 'A', 'D', 'Y'};
+    const Bytes hello = {0x34, 0x12, 2, 0, 0, 0};
+    Bytes too_long(4);
+    put_u32(too_long, 0, MAX_MESSAGE_SIZE + 1);
+    save("link_receive", "ready_then_hello", joined({{7}, framed(ready), framed(hello)}));
+    save("link_receive", "empty_message", joined({{1}, framed({})}));
+    save("link_receive", "too_long", joined({{3}, too_long, ready}));
+    save("link_receive", "cut_mid_prefix", {9, 5, 0});
+    save("link_receive", "cut_mid_payload", {200, 5, 0, 0, 0, 'R', 'E'});
+
+    save("hello", "right", hello);
+    save("hello", "wrong_id", {0x35, 0x12, 2, 0, 0, 0});
+    save("hello", "other_version", {0x34, 0x12, 3, 0, 0, 0});
+    save("hello", "version_cut_short", {0x34, 0x12, 2, 0});
+    save("hello", "trailing_bytes", joined({hello, ready}));
+    save("hello", "empty", {});
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -223,6 +262,7 @@ int main(int argc, char **argv)
     Game *game = static_cast<Game *>(calloc(1, sizeof(Game)));
     map_seeds(game);
     turn_seeds(game);
+    net_seeds();
     free(game);
     return 0;
 }
