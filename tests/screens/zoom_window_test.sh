@@ -15,55 +15,7 @@ wait_for_window
 wait_for_focus
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
-# Pixel positions, from the top-left corner, as the game places the grid:
-# fitted below the top tenth, then zoomed notch by notch around the mouse,
-# the middle of the area kept on the grid (the game's own rule).
-cat >"$work/view.py" <<PY
-import sys
-w, h = $width, $height
-aspect = w / h
-cols = rows = 100
-r0 = min(2 * aspect / (3 * cols + 1), 0.9 / (2 * rows + 1) * 1.1547005)
-ox = aspect / 2 - r0 * (3 * cols + 1) / 4
-oy = 0.45 - r0 * 1.7320508 * (rows + 0.5) / 2
-
-def centre(c, row, r, ox, oy):
-    half = r * 0.8660254
-    return ox + r + 1.5 * r * c, oy + half + 2 * half * row + (half if c % 2 else 0)
-
-def clamp(centre, extent):
-    return min(max(centre, 0), extent)
-
-# the mouse stands on a whole pixel
-def on_pixel(x, y):
-    return round(x * h) / h, (h - 1 - round((1 - y) * h)) / h
-
-def zoomed(mx, my, notches):
-    zoom, r, x, y = 1.0, r0, ox, oy
-    deepest = 0.1 / (1.7320508 * r0)
-    for _ in range(notches):
-        held = ((mx - x) / r, (my - y) / r)
-        zoom = min(zoom * 1.25, deepest)
-        r = r0 * zoom
-        cx = clamp(held[0] + (aspect / 2 - mx) / r, (3 * cols + 1) / 2)
-        cy = clamp(held[1] + (0.45 - my) / r, 0.8660254 * (2 * rows + 1))
-        x, y = aspect / 2 - r * cx, 0.45 - r * cy
-    return r, x, y
-
-def pixel(x, y):
-    return round(x * h), round((1 - y) * h)
-
-cmd = sys.argv[1]
-if cmd == "fitted":
-    print(*pixel(*centre(int(sys.argv[2]), int(sys.argv[3]), r0, ox, oy)), round(r0 * h))
-elif cmd == "zoomed":
-    mx, my = on_pixel(*centre(int(sys.argv[4]), int(sys.argv[5]), r0, ox, oy))
-    r, x, y = zoomed(mx, my, int(sys.argv[6]))
-    print(*pixel(*centre(int(sys.argv[2]), int(sys.argv[3]), r, x, y)), round(r * h))
-elif cmd == "point":
-    print(*pixel(float(sys.argv[2]), float(sys.argv[3])))
-PY
-view() { python3 "$work/view.py" "$@"; }
+source "$(dirname "$0")/../window_geometry.sh"
 
 # Share, in percent, of the pixels in a square of side SIZE around a point of
 # the latest screenshot that carry Player 1's colour (a clear blue over red
@@ -91,9 +43,8 @@ around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
 # The main menu, "Hotseat" (the highlight follows the mouse onto it first),
 # then Grand Plains by name.
 wait_for_screen "the main menu" something_drawn
-centre=$(python3 -c "print($width / $height / 2)")
-for entry_y in 0.7 0.8; do
-    read -r x y < <(view point "$centre" "$entry_y")
+for entry in 1 0; do
+    read -r x y < <(menu_entry "$entry")
     xdotool mousemove "$x" "$y"
     wait_for_change
 done
@@ -101,7 +52,7 @@ xdotool click 1
 wait_for_change
 xdotool type --delay 40 "Grand Plains"
 xdotool key Return
-read -r fx fy fr < <(view fitted 2 2)
+read -r fx fy fr < <(hex g 100 100 2 2)
 wait_for_screen "Grand Plains with a zelk of Player 1 at (2, 2)" shows blue "$fx" "$fy" 5 -ge 40
 
 # eight notches over that zelk, once the game has the mouse there
@@ -109,8 +60,8 @@ screenshot
 xdotool mousemove "$fx" "$fy"
 wait_for_change "$(around "$fx" "$fy" "$fr")"
 xdotool click --repeat 8 --delay 40 4
-read -r zx zy zr < <(view zoomed 2 2 2 2 8)
-read -r ux uy _ < <(view zoomed 2 3 2 2 8)
+read -r zx zy zr < <(hex g 100 100 2 2 2 2 8)
+read -r ux uy _ < <(hex g 100 100 2 3 2 2 8)
 mid_y=$(((zy + uy) / 2))
 wait_for_screen "the zelk at (2, 2) where the zoomed view draws it" shows blue "$zx" "$zy" 15 -ge 40
 shows blue "$ux" "$uy" 15 -le 5 || fail "(2, 3) is not empty in the zoomed view ($seen)"
@@ -133,7 +84,7 @@ press_at "$zx" "$zy"
 xdotool mousemove "$ux" "$uy"
 wait_for_screen "the arrow from (2, 2) to (2, 3)" shows grey "$ux" "$mid_y" 5 -ge 30
 press_at "$ux" "$uy"
-read -r sx sy < <(view point 0.05 0.95)
+read -r sx sy < <(pixel 0.05 0.95)
 screenshot
 xdotool key space                   # Player 2 plans: the square turns red
 wait_for_screen "Player 2's turn" shows red "$sx" "$sy" 15 -ge 80
@@ -144,7 +95,7 @@ wait_for_screen "the zelk at (2, 3) and none at (2, 2) in the zoomed view" moved
 
 # Home fits the board again: the zelk shows where the fitted view has it
 xdotool key Home
-read -r gx gy _ < <(view fitted 2 3)
+read -r gx gy _ < <(hex g 100 100 2 3)
 wait_for_screen "the fitted view after Home" shows blue "$gx" "$gy" 5 -ge 40
 
 # the game goes on: Escape asks, a second Escape leaves, a third quits
