@@ -145,9 +145,9 @@ static void events_pre_pass(AppState *app, Platform *platform)
     app->modifier_keys_held = modifier_keys_down(platform->key_down);
 }
 
-static void menu_background_draw(const AppState *app)
+static void menu_background_draw(AppState *app)
 {
-    grid_draw(app, nullptr, 0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30, false);
+    board_show(app, &app->caches.backdrop, grid_scene(0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30));
 }
 
 static void screen_frame(AppState *app, Platform *platform)
