@@ -273,16 +273,31 @@ uint64_t pixels_hash(AppState *app, PixelBox box)
     return hash ? hash : 1;
 }
 
-// The scene without its highlight drawn in full, and kept from `box`.
+// The scene without its highlight drawn in full, and kept from `box` as
+// what the cache's key was drawn from.
 void picture_take(AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox box)
 {
     BoardScene plain = scene;
     plain.highlight = false;
     board_scene_draw(app, plain, window_pixels(app));
     pixels_take(cache->texture, box);
-    key_store(&cache->key, app, scene);
     cache->kept = box;
     cache->fresh = 1;
+}
+
+// A board that changed from the frame before is drawn in full and kept
+// only once it shows the same two frames running: a board painted in the
+// editor, or redrawn after every step, would pay for keeping each picture.
+enum Showing { SHOW_KEPT, SHOW_KEEP, SHOW_CHANGED };
+
+Showing showing(const AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox box, uint64_t under)
+{
+    if (key_matches(cache->key, app, scene) && cache->under == under)
+        return cache->fresh && box_within(box, cache->kept) ? SHOW_KEPT : SHOW_KEEP;
+    key_store(&cache->key, app, scene);
+    cache->under = under;
+    cache->fresh = 0;
+    return SHOW_CHANGED;
 }
 
 // The part of the window the scene covers, within the scissor box, in
@@ -324,15 +339,20 @@ void board_show(AppState *app, BoardCache *cache, const BoardScene &scene)
     PixelBox box;
     if (!cache_ready(app, cache, scene, &box))
         return;
-    bool clipped = glIsEnabled(GL_SCISSOR_TEST);
-    PixelBox clip = clip_box(app);
-    if (cache->fresh && box_within(box, cache->kept) && key_matches(cache->key, app, scene))
+    Showing how = showing(app, cache, scene, box, 0);
+    if (how == SHOW_CHANGED) {
+        board_scene_draw(app, scene, window_pixels(app));
+        return;
+    }
+    if (how == SHOW_KEPT)
         pixels_put(app, cache->texture, cache->width, cache->height, box);
     else
         picture_take(app, cache, scene, box);
-
+    // the hovered hex's box drawn again over the picture without it
     PixelBox highlight = box_intersect(highlight_pixels(app, scene), box);
     if (!box_empty(highlight)) {
+        bool clipped = glIsEnabled(GL_SCISSOR_TEST);
+        PixelBox clip = clip_box(app);
         blank(highlight, clip, clipped);
         part_redraw(app, scene, highlight, clip, clipped);
     }
@@ -344,12 +364,12 @@ void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene)
     if (!cache_ready(app, cache, scene, &box))
         return;
     uint64_t under = pixels_hash(app, box);
-    if (cache->fresh && box_within(box, cache->kept) && cache->under == under && under &&
-        key_matches(cache->key, app, scene)) {
+    // without room to read back what is under the board, it is drawn in full
+    Showing how = under ? showing(app, cache, scene, box, under) : SHOW_CHANGED;
+    if (how == SHOW_KEPT)
         pixels_put(app, cache->texture, cache->width, cache->height, box);
-        return;
-    }
-    // drawn over what is there, and kept with it
-    picture_take(app, cache, scene, box);
-    cache->under = under;
+    else if (how == SHOW_KEEP)
+        picture_take(app, cache, scene, box);
+    else
+        board_scene_draw(app, scene, window_pixels(app));
 }

@@ -6,10 +6,11 @@
 // game screen planning on it. The heavy ones run once with GL and once with
 // the vertex module's GL calls dropped (the game's own share). Then, at
 // 1920 x 1080 and 1280 x 720: planning on Grand Plains and on the worst
-// board with the mouse moving, the worst board resolving with a step before
-// every frame, and the map selection hovering Grand Plains. Every frame is
-// swapped to the window, as the game's host does. A table at the end gives ms
-// per frame, frames per second and the ratio to the floor.
+// board with the mouse moving, the worst board resolving (the frame after a
+// step and the one after that), and the map selection hovering Grand
+// Plains. Every frame is swapped to the window, as the game's host does. A
+// table at the end gives ms per frame, frames per second and the ratio to the
+// floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -292,9 +293,11 @@ void BM_PlanningWorst(benchmark::State &state, int width, int height, int notche
     measured_frames(state, host, false, wiggle_over(host), [] {});
 }
 
-// The worst board resolving, a step before every frame: two zelks of the
-// two players trade places, so the whole board is drawn anew each frame.
-void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int notches)
+// The worst board resolving: before every frame a step, two zelks of the
+// two players trading places. `after` frames go by untimed between the step
+// and the timed frame: 0 times the frame that draws the board anew, 1 the
+// frame after it.
+void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int notches, int after)
 {
     TestHost host(sized(width, height, false));
     worst_planning(host, notches);
@@ -302,11 +305,18 @@ void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int 
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     host.frame(0);
-    auto step = [game] {
+    auto step = [&state, &host, game, after] {
+        state.PauseTiming();
         Zelk *first = &game->zelks[0], *last = &game->zelks[game->zelk_count - 1];
         HexPos pos = first->pos;
         first->pos = last->pos;
         last->pos = pos;
+        for (int i = 0; i < after; i++) {
+            host.frame(0);
+            host.swap();
+            glFinish();
+        }
+        state.ResumeTiming();
     };
     measured_frames(state, host, false, step, [] {});
 }
@@ -341,12 +351,16 @@ void BM_MapSelectionGrandPlains(benchmark::State &state, int width, int height)
     BENCHMARK_CAPTURE(function, 1280x720, 1280, 720, ##__VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime()
 AT_BOTH_SIZES(BM_PlanningGrandPlains);
 AT_BOTH_SIZES(BM_PlanningWorst, 0);
-AT_BOTH_SIZES(BM_ResolutionStepWorst, 0);
 AT_BOTH_SIZES(BM_MapSelectionGrandPlains);
 BENCHMARK_CAPTURE(BM_PlanningWorst, 1920x1080_zoomed_4, 1920, 1080, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ResolutionStepWorst, 1920x1080_zoomed_4, 1920, 1080, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+#define RESOLUTION_STEP(name, ...) \
+    BENCHMARK_CAPTURE(BM_ResolutionStepWorst, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime()
+RESOLUTION_STEP(1920x1080_step, 1920, 1080, 0, 0);
+RESOLUTION_STEP(1920x1080_after_step, 1920, 1080, 0, 1);
+RESOLUTION_STEP(1280x720_step, 1280, 720, 0, 0);
+RESOLUTION_STEP(1280x720_after_step, 1280, 720, 0, 1);
+RESOLUTION_STEP(1920x1080_zoomed_4_step, 1920, 1080, 4, 0);
+RESOLUTION_STEP(1920x1080_zoomed_4_after_step, 1920, 1080, 4, 1);
 
 // Each heavy frame with GL, and with the vertex module's GL calls dropped.
 #define BENCHMARK_WITH_AND_WITHOUT_GL(function)                                                   \

@@ -2,7 +2,8 @@
 // frame. Each scene is a short session of a player's input; it runs once
 // with the plain path switched on and once with the kept pictures, each in a
 // fresh host, and after every frame the two pictures must match to the last
-// byte.
+// byte. A board is kept once it shows the same two frames running, so each
+// change is followed by at least three frames.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -181,6 +182,7 @@ void text_size_changed(Session &s)
         font_rebake(s.app(), &s.app()->font, text_size_heights[size]);
         s.frame();
         hover(s, 2, 1);
+        hover(s, 3, 1);
     }
 }
 
@@ -191,20 +193,22 @@ void window_resized(Session &s)
     s.host().report_window_size(1000, 600);
     s.frame();
     hover(s, 41, 40);
+    hover(s, 41, 41);
     s.host().report_window_size(1280, 720);
     s.frame();
     hover(s, 42, 40);
+    hover(s, 42, 41);
 }
 
-// Through a few resolution steps: every step moves zelks, and the frames
-// between steps show the same board.
+// Through a few resolution steps, four frames a step: every step moves
+// zelks, and the frames between steps show the same board.
 void resolution_steps(Session &s)
 {
     game_start(s, "River Crossing", true);
     hover(s, 3, 3);
     end_planning(s.game());
     end_planning(s.game());
-    s.frames(10, 0.55);
+    s.frames(24, 0.25);
 }
 
 void zoomed_and_panned(Session &s)
@@ -270,6 +274,7 @@ void game_over(Session &s)
             i++;
     s.frame();
     hover(s, 2, 2);
+    hover(s, 3, 2);
 }
 
 // The texture behind the board's picture is deleted between frames.
