@@ -29,11 +29,6 @@ bool box_empty(PixelBox box)
     return box.x0 >= box.x1 || box.y0 >= box.y1;
 }
 
-PixelBox window_pixels(const AppState *app)
-{
-    return PixelBox{0, 0, app->window_width, app->window_height};
-}
-
 // The whole pixels a rectangle touches, and one more all round for rounding.
 PixelBox pixels_covering(const AppState *app, Vec2 low, Vec2 high)
 {

@@ -68,11 +68,6 @@ ScreenBox box_reach(const AppState *app, PixelBox box)
                      {float(box.x1 + 1) * inv, float(box.y1 + 1) * inv}};
 }
 
-PixelBox window_box(const AppState *app)
-{
-    return PixelBox{0, 0, app->window_width, app->window_height};
-}
-
 // Tiles, then objects, of the cells reaching into `box`.
 void grid_layers_draw(const AppState *app, const BoardScene &scene, ScreenBox box)
 {
@@ -121,6 +116,11 @@ void grid_layers_draw(const AppState *app, const BoardScene &scene, ScreenBox bo
 }
 
 }  // namespace
+
+PixelBox window_pixels(const AppState *app)
+{
+    return PixelBox{0, 0, app->window_width, app->window_height};
+}
 
 bool hex_reaches(ScreenBox box, Vec2 centre, float r)
 {
@@ -213,7 +213,7 @@ void board_clip_end(void)
 
 void board_draw(AppState *app, const Game *game, float alpha, bool highlight)
 {
-    board_scene_draw(app, board_scene(game, alpha, highlight), window_box(app));
+    board_scene_draw(app, board_scene(game, alpha, highlight), window_pixels(app));
 }
 
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4])

@@ -394,6 +394,7 @@ void board_view_reset(Game *game);
 // zooms around the mouse, the arrow keys pan, Home fits the board again.
 void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
 
+PixelBox window_pixels(const AppState *app);
 // Whether anything drawn on a hex reaches into the box, or into the window.
 bool hex_reaches(ScreenBox box, Vec2 centre, float r);
 bool hex_shows(const AppState *app, Vec2 centre, float r);
@@ -454,11 +455,11 @@ bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height);
 // The digit a player's label shows.
 uint32_t label_digit(uint8_t player);
 // ---- Kept board pictures --------------------------------------------------
-// A board's tiles, objects, zelks and labels, once drawn, are copied from the
-// frame into a texture the size of the window, and copied back in the frames
-// after while nothing they are drawn from changes; the hovered hex is drawn
-// again in its own box. The frame is the same picture, to the last pixel, as
-// the board drawn in full.
+// A board's tiles, objects, zelks and labels, once they show the same two
+// frames running, are copied from the frame into a texture the size of the
+// window, and copied back in the frames after while nothing they are drawn
+// from changes; the hovered hex is drawn again in its own box. The frame is
+// the same picture, to the last pixel, as the board drawn in full.
 
 // What a kept picture was drawn from: everything but the mouse.
 struct ZelkMark {
