@@ -10,6 +10,7 @@
 # waits for the screen (or the map file) to show that the game has seen it.
 set -u
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3 cmp stat
+source "$(dirname "$0")/../window_geometry.sh"
 
 map_name="Made Here"
 map_file="$work/maps/$map_name"
@@ -18,14 +19,10 @@ map_file="$work/maps/$map_name"
 open_window() {
     wait_for_window
     wait_for_focus
-    read -r left top width height < <(xwininfo -id "$window" | awk '
-        /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    window_area
     wait_for_screen "the main menu" something_drawn
     middle=$(python3 -c "print($width / $height / 2)")
 }
-
-source "$(dirname "$0")/../window_geometry.sh"
 
 # An input, and then the screen changed by it: the editor's highlight and
 # tool preview follow the mouse, and every change to the map or the tool shows.

@@ -7,13 +7,12 @@
 # the screen to show that the game has seen the one before it.
 set -u
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3
+source "$(dirname "$0")/../window_geometry.sh"
 
 start_game
 wait_for_window
 wait_for_focus
-read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-
-source "$(dirname "$0")/../window_geometry.sh"
+window_area
 
 # The square at the top left in player 1's colour, a clear red.
 player_1_square() {
