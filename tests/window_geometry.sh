@@ -1,7 +1,15 @@
 # Where the game draws things, for the real-window tests: screen pixels from
 # the top-left corner. Source it and set $width and $height to the size of
 # the window's drawable area, and $left and $top to where that area starts
-# on the screen (0 and 0 when unset, as for a full-screen window).
+# on the screen (0 and 0 when unset, as for a full-screen window), or call
+# window_area.
+
+# Sets $left, $top, $width and $height from $window's drawable area.
+window_area() {
+    read -r left top width height < <(xwininfo -id "$window" | awk '
+        /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+}
 
 # A point in window-height units, y from the bottom.
 pixel() { python3 -c "h=$height; print(${left:-0} + round($1 * h), ${top:-0} + round((1 - $2) * h))"; }

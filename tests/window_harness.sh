@@ -25,6 +25,8 @@
 #                                 taken, within the rectangle (in pixels) when given
 #   wait_for_screen WHAT COMMAND..  takes screenshots until COMMAND, which finds the
 #                                 latest in $shot, succeeds
+#   something_drawn, shows COLOUR X Y SIZE -ge|-le PERCENT, around X Y R
+#                                 conditions on $shot and a region for wait_for_change
 #   wait_for_error_box            waits for the "Error" message box of a failed start ($box)
 #   wait_for_exit STATUS          waits for the game to end and checks its exit status
 # ZELKS_SCREEN sets the display's size and depth (1920x1080x24 unless set).
@@ -170,6 +172,27 @@ wait_for_screen() {
     shift
     wait_until "$what" screen_shows "$@"
 }
+
+# Conditions on the latest screenshot, for wait_for_screen and checks.
+# Not all black: the first frame has been drawn.
+something_drawn() { [ "$(convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]; }
+# COLOUR X Y SIZE -ge|-le PERCENT: the share of a SIZE x SIZE square around a
+# pixel in Player 1's blue (clear over red and green), Player 2's red, an
+# arrow's light grey or near black.
+shows() {
+    local figure
+    figure=$(convert "$shot" -crop "$4x$4+$(($2 - $4 / 2))+$(($3 - $4 / 2))" +repage txt:- |
+        awk -F'[(),]' -v want="$1" 'NR > 1 { n++
+            if (want == "blue" && $5 > $3 + 50 && $5 > $4 + 40) k++
+            if (want == "red" && $3 > $4 + 50 && $3 > $5 + 60) k++
+            if (want == "grey" && $3 > 170 && $3 - $4 < 12 && $4 - $3 < 12 && $4 - $5 < 12 && $5 - $4 < 12) k++
+            if (want == "dark" && $3 + $4 + $5 < 60) k++ }
+            END { printf "%d\n", 100 * k / n }')
+    seen="$figure % $1 at $2,$3"
+    [ "$figure" "$5" "$6" ]
+}
+# X Y R: the square of side 2R around a point, for wait_for_change.
+around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
 
 box=
 error_box_shown() {

@@ -142,8 +142,6 @@ board_difference() {
     python3 -c "print(int(float('$n')))" 2>/dev/null || fail "cannot compare $1 and $2: $n"
 }
 
-# A rectangle of side 2r around a point, for waiting on what changes there.
-around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
 # Each step seen by the game before the next: the hovered hex lights up,
 # and turns blue while a button is held.
 click_hex() {

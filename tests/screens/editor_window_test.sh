@@ -10,41 +10,18 @@
 # waits for the screen (or the map file) to show that the game has seen it.
 set -u
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3 cmp stat
+source "$(dirname "$0")/../window_geometry.sh"
 
 map_name="Made Here"
 map_file="$work/maps/$map_name"
 
-# Not all black: the first frame has been drawn.
-something_drawn() { [ "$(convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]; }
 # Waits for the game's window and its first frame, and learns its geometry.
 open_window() {
     wait_for_window
     wait_for_focus
-    read -r left top width height < <(xwininfo -id "$window" | awk '
-        /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    window_area
     wait_for_screen "the main menu" something_drawn
     middle=$(python3 -c "print($width / $height / 2)")
-}
-
-source "$(dirname "$0")/../window_geometry.sh"
-
-# Share, in percent, of a 21 x 21 square around a pixel of the latest
-# screenshot in player 0's blue, player 1's red, or near black.
-colour_share() {
-    convert "$shot" -crop "21x21+$(($2 - 10))+$(($3 - 10))" +repage txt:- |
-        awk -F'[(),]' -v want="$1" 'NR > 1 { n++
-            if (want == "blue" && $5 > $3 + 50 && $5 > $4 + 40) k++
-            if (want == "red" && $3 > $4 + 50 && $3 > $5 + 60) k++
-            if (want == "dark" && $3 + $4 + $5 < 60) k++ }
-            END { printf "%d\n", 100 * k / n }'
-}
-# COLOUR at X, Y on at least PERCENT of the square, or at most -PERCENT.
-shows() {
-    local share
-    share=$(colour_share "$1" "$3" "$4")
-    seen="$share % $1 at $3,$4"
-    if [ "$2" -ge 0 ]; then [ "$share" -ge "$2" ]; else [ "$share" -le $((-$2)) ]; fi
 }
 
 # An input, and then the screen changed by it: the editor's highlight and
@@ -143,9 +120,9 @@ xdotool key Return
 read -r bx by _ < <(hex e 6 5 2 2)
 read -r rx ry _ < <(hex e 6 5 4 2)
 read -r hx hy _ < <(hex e 6 5 3 0)
-wait_for_screen "player 0's zelk on (2, 2) of the opened map" shows blue 40 "$bx" "$by"
-shows red 40 "$rx" "$ry" || fail "no zelk of player 1 on (4, 2) of the opened map ($seen)"
-shows dark 90 "$hx" "$hy" || fail "(3, 0) of the opened map is not a hole ($seen)"
+wait_for_screen "player 0's zelk on (2, 2) of the opened map" shows blue "$bx" "$by" 21 -ge 40
+shows red "$rx" "$ry" 21 -ge 40 || fail "no zelk of player 1 on (4, 2) of the opened map ($seen)"
+shows dark "$hx" "$hy" 21 -ge 90 || fail "(3, 0) of the opened map is not a hole ($seen)"
 inode=$(stat -c %i "$map_file")
 xdotool keydown ctrl key s                # named now: saved at once
 wait_until "the map to be saved again" file_replaced "$inode"
@@ -159,8 +136,8 @@ xdotool type --delay 40 "$map_name"
 xdotool key Return
 read -r fx fy _ < <(hex g 6 5 2 2)
 read -r tx ty _ < <(hex g 6 5 2 1)
-wait_for_screen "the game with player 0's zelk on (2, 2)" shows blue 40 "$fx" "$fy"
-shows blue -5 "$tx" "$ty" || fail "(2, 1) is not empty before the move ($seen)"
+wait_for_screen "the game with player 0's zelk on (2, 2)" shows blue "$fx" "$fy" 21 -ge 40
+shows blue "$tx" "$ty" 21 -le 5 || fail "(2, 1) is not empty before the move ($seen)"
 # the game screen takes the hovered hex once a frame: pressing and releasing
 # each in a frame of its own (a held button tints the hex blue)
 at_hex g 6 5 2 2
@@ -170,7 +147,7 @@ at_hex g 6 5 2 1                          # the pending move's arrow follows the
 click 1                                   # queued: 50 points spent
 key space                                 # player 1 plans
 xdotool key space                         # and passes: the turn resolves
-moved_and_left() { shows blue 40 "$tx" "$ty" && shows blue -5 "$fx" "$fy"; }
+moved_and_left() { shows blue "$tx" "$ty" 21 -ge 40 && shows blue "$fx" "$fy" 21 -le 5; }
 wait_for_screen "the zelk on (2, 1) and none on (2, 2) after the turn" moved_and_left
 
 # the game goes on: Escape asks, a second Escape leaves, a third quits

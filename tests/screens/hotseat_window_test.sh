@@ -7,32 +7,13 @@
 # the screen to show that the game has seen the one before it.
 set -u
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3
+source "$(dirname "$0")/../window_geometry.sh"
 
 start_game
 wait_for_window
 wait_for_focus
-read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+window_area
 
-source "$(dirname "$0")/../window_geometry.sh"
-
-# Share, in percent, of the pixels in a 21 x 21 square around a point of the
-# latest screenshot that carry player 0's colour, a clear blue over red and green.
-blue_share() {
-    convert "$shot" -crop "21x21+$(($1 - 10))+$(($2 - 10))" +repage txt:- |
-        awk -F'[(),]' 'NR > 1 { n++; if ($5 > $3 + 50 && $5 > $4 + 40) b++ } END { printf "%d\n", 100 * b / n }'
-}
-blue_at_least() {
-    local share
-    share=$(blue_share "$2" "$3")
-    seen="$share % blue at $2,$3"
-    [ "$share" -ge "$1" ]
-}
-blue_at_most() {
-    local share
-    share=$(blue_share "$2" "$3")
-    seen="$share % blue at $2,$3"
-    [ "$share" -le "$1" ]
-}
 # The square at the top left in player 1's colour, a clear red.
 player_1_square() {
     local x y
@@ -40,12 +21,6 @@ player_1_square() {
     convert "$shot" -crop "1x1+$x+$y" +repage txt:- |
         awk -F'[(),]' 'NR == 2 { red = $3 > $5 + 80 && $3 > $4 + 50 } END { exit !red }'
 }
-# Not all black: the first frame has been drawn.
-something_drawn() { [ "$(convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]; }
-
-# A rectangle of side 2r around a hex, for waiting on what changes there.
-around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
-
 # Moves the pointer, then presses and releases the left button, each step
 # seen by the game before the next: the hovered hex lights up green, and blue
 # while a button is held.
@@ -77,8 +52,8 @@ xdotool key Return
 
 read -r fx fy r < <(hex g 5 6 0 1)
 read -r tx ty _ < <(hex g 5 6 1 1)
-wait_for_screen "a zelk of player 0 at (0, 1) before the move" blue_at_least 40 "$fx" "$fy"
-blue_at_most 5 "$tx" "$ty" || fail "(1, 1) is not empty before the move ($seen)"
+wait_for_screen "a zelk of player 0 at (0, 1) before the move" shows blue "$fx" "$fy" 21 -ge 40
+shows blue "$tx" "$ty" 21 -le 5 || fail "(1, 1) is not empty before the move ($seen)"
 [ -z "${KEEP:-}" ] || cp "$shot" "$work/before.ppm"
 
 click_in "$fx" "$fy" "$r"           # the zelk at (0, 1)
@@ -87,7 +62,7 @@ xdotool key space
 wait_for_screen "player 1's turn" player_1_square
 xdotool key space                   # player 1 passes: the turn resolves
 
-moved_and_left() { blue_at_least 40 "$tx" "$ty" && blue_at_most 5 "$fx" "$fy"; }
+moved_and_left() { shows blue "$tx" "$ty" 21 -ge 40 && shows blue "$fx" "$fy" 21 -le 5; }
 wait_for_screen "the zelk at (1, 1) and none at (0, 1) after the turn" moved_and_left
 [ -z "${KEEP:-}" ] || cp "$shot" "$work/after.ppm"
 

@@ -9,36 +9,12 @@
 # the screen to show that the game has seen the one before it.
 set -u
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" python3
+source "$(dirname "$0")/../window_geometry.sh"
 
 start_game
 wait_for_window
 wait_for_focus
-read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-
-source "$(dirname "$0")/../window_geometry.sh"
-
-# Share, in percent, of the pixels in a square of side SIZE around a point of
-# the latest screenshot that carry Player 1's colour (a clear blue over red
-# and green), Player 2's (a clear red), or the light grey of an arrow.
-share() {
-    convert "$shot" -crop "$4x$4+$(($2 - $4 / 2))+$(($3 - $4 / 2))" +repage txt:- |
-        awk -F'[(),]' -v want="$1" 'NR > 1 { n++
-            if (want == "blue" && $5 > $3 + 50 && $5 > $4 + 40) k++
-            if (want == "red" && $3 > $4 + 80 && $3 > $5 + 80) k++
-            if (want == "grey" && $3 > 170 && $3 - $4 < 12 && $4 - $3 < 12 && $4 - $5 < 12 && $5 - $4 < 12) k++ }
-            END { printf "%d\n", 100 * k / n }'
-}
-# COLOUR X Y SIZE -ge|-le PERCENT
-shows() {
-    local figure
-    figure=$(share "$1" "$2" "$3" "$4")
-    seen="$figure % $1 at $2,$3"
-    [ "$figure" "$5" "$6" ]
-}
-# Not all black: the first frame has been drawn.
-something_drawn() { [ "$(convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]; }
-# A rectangle of side 2r around a point, for waiting on what changes there.
-around() { echo "$(($3 * 2))x$(($3 * 2))+$(($1 - $3))+$(($2 - $3))"; }
+window_area
 
 # The main menu, "Hotseat" (the highlight follows the mouse onto it first),
 # then Grand Plains by name.
