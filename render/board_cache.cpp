@@ -5,8 +5,8 @@
 // over it, in the layers' own order, so that the frame is the same picture to
 // the last pixel as the board drawn in full. A board drawn over other things,
 // the map picker's preview over its list, is kept together with them, and
-// what lies under it is read back each frame to tell whether it still is
-// what it was.
+// what lies under it is read back each frame, where anything was drawn, to
+// tell whether it still is what it was.
 #include "render/render.h"
 
 #include <GL/gl.h>
@@ -167,7 +167,6 @@ TextureState window_texture_ready(const AppState *app, uint32_t *texture, int32_
     return glGetError() == GL_NO_ERROR ? TEXTURE_NEW : TEXTURE_FAILED;
 }
 
-
 // The frame's pixels in `box` into the same place of the texture.
 void pixels_take(uint32_t texture, PixelBox box)
 {
@@ -233,6 +232,9 @@ bool box_within(PixelBox inner, PixelBox outer)
 // room to read into, which never matches a kept picture.
 uint64_t pixels_hash(AppState *app, PixelBox box)
 {
+    // nothing is drawn yet where the board goes
+    if (box_empty(box))
+        return 1;
     const int32_t BAND_BYTES = 1 << 18;
     int32_t row_bytes = 4 * (box.x1 - box.x0);
     int32_t band_rows = row_bytes ? BAND_BYTES / row_bytes : 0;
@@ -245,7 +247,9 @@ uint64_t pixels_hash(AppState *app, PixelBox box)
     // four lanes of a multiply-rotate hash, folded into one: a frame's
     // pixels are not chosen to collide, and 64 bits leave no real chance of
     // it by accident
-    uint64_t lanes[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull};
+    // the box itself counts: outside it the frame was blank
+    uint64_t lanes[4] = {0x9e3779b97f4a7c15ull ^ uint64_t(box.x0), 0xc2b2ae3d27d4eb4full ^ uint64_t(box.y0),
+                         0x165667b19e3779f9ull ^ uint64_t(box.x1), 0x27d4eb2f165667c5ull ^ uint64_t(box.y1)};
     const uint64_t K = 0xff51afd7ed558ccdull;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (int32_t y = box.y0; y < box.y1; y += band_rows) {
@@ -358,7 +362,11 @@ void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene)
     PixelBox box;
     if (!cache_ready(app, cache, scene, &box))
         return;
-    uint64_t under = pixels_hash(app, box);
+    // all that is drawn lies within its vertices' box, lines a pixel past it
+    ScreenBox drawn = vertex_drawn();
+    PixelBox reach = pixels_covering(app, drawn.lower_left, drawn.upper_right);
+    reach = PixelBox{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1};
+    uint64_t under = pixels_hash(app, box_intersect(box, reach));
     // without room to read back what is under the board, it is drawn in full
     Showing how = under ? showing(app, cache, scene, box, under) : SHOW_CHANGED;
     if (how == SHOW_KEPT)

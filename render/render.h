@@ -189,6 +189,7 @@ struct VertexBatch {
     const GlProcs *gl;              // for the shader attribute's entry points
     Vertex current;                 // colour and texture coordinate the next position takes
     float attribs[VERTEX_ATTRIBUTES];  // each shader attribute's value; 0 is never set
+    Vec2 drawn_low, drawn_high;     // where the vertices drawn since vertex_drawn_forget lie
     Vertex vertices[VERTEX_BATCH_CAPACITY];
 };
 
@@ -197,6 +198,11 @@ struct VertexBatch {
 void vertex_storage_attach(VertexBatch *batch);
 // GL's own starting values: white, texture coordinate and attributes 0.
 void vertex_storage_reset(VertexBatch *batch);
+// The frame's clear has left the window blank: from here on, the box of
+// every vertex drawn bounds all that is not (a lower corner above the upper
+// one: nothing yet).
+void vertex_drawn_forget(void);
+ScreenBox vertex_drawn(void);
 void vertex_begin(uint32_t mode);
 void vertex_end(void);
 void vertex_color(float r, float g, float b, float a);
@@ -502,8 +508,9 @@ void board_caches_release(AppState *app);
 // picture where it can; the scissor box bounds it as it bounds drawing. The
 // window under the board must be as the frame's clear left it.
 void board_show(AppState *app, BoardCache *cache, const BoardScene &scene);
-// The same over whatever the frame holds already, which is read back to
-// tell whether the kept picture still shows it. No highlight.
+// The same over whatever the frame holds already, which is read back as far
+// as the frame's vertices reach to tell whether the kept picture still
+// shows it. No highlight.
 void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene);
 
 // These three go into an open quad batch with the sprite sheet bound.

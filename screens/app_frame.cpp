@@ -27,6 +27,7 @@ static void frame_begin(AppState *app, Platform *platform)
     app->services = platform->services;
     app->scratch.top = 0;
     vertex_storage_attach(&app->vertices);
+    vertex_drawn_forget();
 }
 
 static void first_frame(AppState *app, Platform *platform)

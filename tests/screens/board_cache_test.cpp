@@ -39,6 +39,7 @@ public:
         glReadPixels(0, 0, host_.width(), host_.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         for (size_t i = 0; i < pixels.size(); i++)
             lit_ += pixels[i] != 0 && i % 4 != 3;
+        all_within_drawn(pixels);
         if (!reference_) {
             pictures.push_back(std::move(pixels));
         } else if (frames_ < reference_->size()) {
@@ -58,6 +59,25 @@ public:
     std::vector<std::vector<uint8_t>> pictures;
 
 private:
+    // The preview reads back only where vertices were drawn: nothing lights
+    // a pixel further than one past their box.
+    void all_within_drawn(const std::vector<uint8_t> &pixels)
+    {
+        ScreenBox drawn = vertex_drawn();
+        int w = host_.width(), h = host_.height();
+        float margin = 2.0f / float(h);
+        size_t outside = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t *p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                float px = (float(x) + 0.5f) / float(h), py = (float(y) + 0.5f) / float(h);
+                bool within = px > drawn.lower_left.x - margin && px < drawn.upper_right.x + margin &&
+                              py > drawn.lower_left.y - margin && py < drawn.upper_right.y + margin;
+                outside += (p[0] || p[1] || p[2]) && !within;
+            }
+        EXPECT_EQ(outside, 0u) << "frame " << frames_ << ": lit pixels beyond the drawn vertices";
+    }
+
     static TestHostOptions options()
     {
         TestHostOptions o;
