@@ -11,6 +11,7 @@
 // what could be built; only a missing GL entry point ends the program.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <stb/stb_truetype.h>
@@ -181,12 +182,20 @@ void bmp_load_texture(AppState *app, const char *path, Image *image);
 // The seven sprite rectangles in texture coordinates of `sheet`.
 void sprites_fill(Sprite sprites[SPRITE_COUNT], const Image *sheet);
 // Reads the whole font file into `font_data`; false (with a message) when it
-// is missing or larger than the buffer.
+// is missing, larger than the buffer or damaged.
 bool font_file_read(AppState *app, const char *path);
+// True when stb_truetype can bake the characters 32 to 127 from the file
+// without reading outside it, overflowing or taking unbounded time.
+bool font_check(const uint8_t *data, size_t size);
 // Bakes `font` at `size` (a fraction of the window height) from `data`.
 bool font_bake(AppState *app, Font *font, const uint8_t *data, float size);
+// The atlas in the arena, its side doubled from 400 until every glyph fits;
+// null when the arena refuses the next bitmap, whose side is left in `side`.
+uint8_t *font_atlas_bake(ScratchArena *arena, const uint8_t *data, float pixel_height, int32_t *side,
+                         stbtt_bakedchar glyphs[FONT_GLYPHS]);
 // stbtt_BakeFontBitmap with stb's own allocations taken from `arena` and
-// given back by the time it returns.
+// given back by the time it returns; 0, as for glyphs that did not fit, when
+// one is wider than a row. Only for fonts that passed `font_check`.
 int font_bake_bitmap(ScratchArena *arena, const uint8_t *data, float pixel_height,
                      uint8_t *bitmap, int side, stbtt_bakedchar *glyphs);
 

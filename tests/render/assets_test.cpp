@@ -242,6 +242,21 @@ TEST_F(Assets, NoFontAtAll)
     EXPECT_FALSE(font_rebake(app(), &app()->font, 0.05f));  // nothing to bake from
 }
 
+TEST_F(Assets, DamagedFontGoesOnWithoutText)
+{
+    // one byte inside the loca table: this once crashed the game at start-up
+    std::string font = read_asset("assets/font.ttf");
+    ASSERT_GT(font.size(), 655788u);
+    font[655788] = 0x5d;
+    write_asset("assets/font.ttf", font);
+    EXPECT_EQ(first_frame(), "!!! Font assets/font.ttf is damaged.\n");
+    EXPECT_EQ(app()->font.data, nullptr);
+    EXPECT_EQ(app()->title_font.data, nullptr);
+    EXPECT_NE(app()->sprite_sheet.texture, 0u);  // the other assets still load
+    goes_on();
+    EXPECT_EQ(app()->font.texture, 0u);
+}
+
 // The smallest of the three atlas sides into which the font bakes, each
 // tried with a bitmap of its own and an empty arena.
 int32_t smallest_side(const uint8_t *data, float pixel_height)
