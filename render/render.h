@@ -13,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <stb/stb_truetype.h>
 
@@ -176,6 +177,10 @@ void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name));
 uint32_t shader_compile(AppState *app, const char *path, uint32_t type);
 // A linked program, or 0 with a message.
 uint32_t shader_program_load(AppState *app, const char *vertex_path, const char *fragment_path);
+// From the file's start: the 32-bit pixels, bottom row first, into `pixels`,
+// and the size into `image` whenever the header was read whole; false with
+// a message on standard output when the pixels cannot be had.
+bool bmp_read(FILE *file, const char *path, Image *image, uint32_t pixels[IMAGE_PIXELS]);
 // The sheet's texture is 0 when its pixels could not be loaded; its width and
 // height are those of the header whenever the header was read.
 void bmp_load_texture(AppState *app, const char *path, Image *image);

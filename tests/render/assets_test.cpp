@@ -176,6 +176,17 @@ TEST_F(Assets, MissingOrForeignSheet)
     bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! assets/spritesheet.bmp is not a BMP file.\n");
     EXPECT_EQ(app()->sprite_sheet.width, 0);
+
+    // cut inside the header words, up to the bits per pixel: no size is known
+    for (size_t size : {2, 14, 29}) {
+        SCOPED_TRACE(size);
+        write_asset("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()).substr(0, size));
+        testing::internal::CaptureStdout();
+        bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Bitmap assets/spritesheet.bmp is too short.\n");
+        EXPECT_EQ(app()->sprite_sheet.width, 0);
+        EXPECT_EQ(app()->sprite_sheet.texture, 0u);
+    }
 }
 
 TEST_F(Assets, SpriteRectanglesAndRowOrder)
