@@ -28,7 +28,18 @@ build_game() {
         cmake --build "$root_dir/build" -j "$(nproc)"
 }
 
-fuzz_targets=(game_read turn_message_read)
+# The fuzz targets, one a line: its name, the largest input it must take
+# (its -max_len: a map file under 100000 bytes, a turn message of up to
+# 65536 after the 4 bytes that set up its game, a 1024 x 1024 sprite sheet
+# behind the longest header, the font buffer), and seed folders of the
+# sources beyond its own corpus.
+fuzz_targets=(
+    "game_read 99999 starting_maps"
+    "turn_message_read 65540"
+    "settings_read 4096"
+    "bmp_read 4194442 assets"
+    "font_bake 1048576 assets"
+)
 
 # Configures and builds the libFuzzer targets with clang in build-fuzz/.
 build_fuzz_targets() {
@@ -41,15 +52,20 @@ build_fuzz_targets() {
 # A finding (a crash, a failed check, a leak, an input taking over 10 s) is
 # saved in build-fuzz/findings/ and fails the run.
 run_fuzz_targets() {
-    local seconds=$1 target log
+    local seconds=$1 entry target max_len seeds folder log
     mkdir -p "$root_dir/build-fuzz/findings"
-    for target in "${fuzz_targets[@]}"; do
+    for entry in "${fuzz_targets[@]}"; do
+        read -r target max_len seeds <<<"$entry"
+        local seed_folders=()
+        for folder in $seeds; do seed_folders+=("$root_dir/$folder"); done
         mkdir -p "$root_dir/build-fuzz/corpus/$target"
         log="$root_dir/build-fuzz/fuzz_$target.log"
         echo "Fuzzing $target for $seconds seconds"
+        # standard output closed: the readers report refusals there
         if ! "$root_dir/build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-            -print_final_stats=1 -artifact_prefix="$root_dir/build-fuzz/findings/$target-" \
-            "$root_dir/build-fuzz/corpus/$target" "$root_dir/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+            -max_len="$max_len" -close_fd_mask=1 -print_final_stats=1 \
+            -artifact_prefix="$root_dir/build-fuzz/findings/$target-" "$root_dir/build-fuzz/corpus/$target" \
+            "$root_dir/tests/fuzz/corpus/$target" "${seed_folders[@]}" >"$log" 2>&1; then
             tail -n 30 "$log" >&2
             echo "fuzz_$target found a problem; the whole log is $log" >&2
             return 1
