@@ -17,7 +17,9 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-// A fresh folder under /tmp that is the working folder while it lives.
+// A fresh folder under $TMPDIR (or /tmp) that is the working folder while it
+// lives; it is removed with everything in it, even when the process ends
+// through exit.
 class TempFolder {
 public:
     TempFolder();
