@@ -33,6 +33,30 @@ build_game() {
 # 65536 after the 4 bytes that set up its game, a 1024 x 1024 sprite sheet
 # behind the longest header, the font buffer), and seed folders of the
 # sources beyond its own corpus.
+# Runs the test suite of a build folder, under a virtual display of its own
+# when there is no display.
+run_test_suite() {
+    local run_tests=(ctest --output-on-failure -j "$(nproc)")
+    if [ -n "${DISPLAY:-}" ]; then
+        (cd "$1" && "${run_tests[@]}")
+    else
+        (cd "$1" && xvfb-run -a -s "-screen 0 1920x1080x24" "${run_tests[@]}")
+    fi
+}
+
+# Builds the whole suite again in build-sanitize/ with the address and
+# undefined-behaviour sanitizers and runs it, so that a memory error
+# anywhere fails. Warnings are the main build's business: instrumented code
+# draws false ones. The leaks overlooked are listed, with why, in
+# tests/leak_suppressions.txt.
+run_sanitized_test_suite() {
+    cmake -S "$root_dir" -B "$root_dir/build-sanitize" -DBUILD_TESTING=ON -DZELKS_SANITIZE=ON >/dev/null &&
+        cmake --build "$root_dir/build-sanitize" -j "$(nproc)" &&
+        (export LSAN_OPTIONS="suppressions=$root_dir/tests/leak_suppressions.txt:print_suppressions=0" \
+                UBSAN_OPTIONS=print_stacktrace=1
+         run_test_suite "$root_dir/build-sanitize")
+}
+
 fuzz_targets=(
     "game_read 99999 starting_maps"
     "turn_message_read 65540"
