@@ -131,9 +131,10 @@ bool TempFolder::write_file(const char *relative, const std::string &text) const
     return write_file(relative, text.data(), text.size());
 }
 
-bool TempFolder::read_file(const char *relative, std::string *content) const
+// False when the file cannot be opened.
+static bool read_whole_file(const std::string &path, std::string *content)
 {
-    FILE *file = fopen(path(relative).c_str(), "rb");
+    FILE *file = fopen(path.c_str(), "rb");
     if (!file)
         return false;
     content->clear();
@@ -143,6 +144,18 @@ bool TempFolder::read_file(const char *relative, std::string *content) const
         content->append(chunk, n);
     fclose(file);
     return true;
+}
+
+std::string file_content(const std::string &path)
+{
+    std::string content;
+    read_whole_file(path, &content);
+    return content;
+}
+
+bool TempFolder::read_file(const char *relative, std::string *content) const
+{
+    return read_whole_file(path(relative), content);
 }
 
 TestHost::TestHost() : TestHost(TestHostOptions()) {}

@@ -105,3 +105,5 @@ private:
 
 // The project's source folder, for tests that read its files.
 const char *source_folder();
+// The whole content of a file; empty when it cannot be read.
+std::string file_content(const std::string &path);

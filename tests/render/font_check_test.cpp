@@ -23,16 +23,7 @@ bool check(const std::string &font)
 
 std::string shipped_font()
 {
-    std::string font;
-    FILE *file = fopen((std::string(source_folder()) + "/assets/font.ttf").c_str(), "rb");
-    if (!file)
-        return font;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
-        font.append(chunk, n);
-    fclose(file);
-    return font;
+    return file_content(std::string(source_folder()) + "/assets/font.ttf");
 }
 
 // Bakes the whole atlas in an arena of its own; false when no side fitted.

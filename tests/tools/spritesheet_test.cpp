@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,14 +38,6 @@ const PictureCase &picture(const char *name)
         if (std::string(c.name) == name)
             return c;
     abort();
-}
-
-std::string file_content(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 uint32_t le32(const std::string &bytes, size_t offset)
