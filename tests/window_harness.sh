@@ -14,9 +14,10 @@
 #
 #   fail MESSAGE                  ends the test
 #   start_game [NAME=VALUE..]     starts the game in the background ($game_pid)
-#   wait_until WHAT COMMAND..     polls COMMAND until it succeeds
+#   wait_until WHAT COMMAND..     polls COMMAND until it succeeds; what COMMAND leaves
+#                                 in $seen goes into the message at the timeout
 #   wait_for_window               waits for the game's window to be mapped ($window)
-#   wait_for_focus                activates $window and waits until it has the input
+#   wait_for_focus                activates $window and waits until it has the focus
 #   geometry                      prints $window's "WxH X,Y": the drawable area's size and
 #                                 where the window stands, its frame included
 #   wait_for_geometry "WxH X,Y"   waits for $window to take that geometry
