@@ -95,8 +95,23 @@ struct ScratchArena {
     uint64_t units[SCRATCH_UNITS];
 };
 
+// Swap removal from a list with a count: the last entry moves into slot
+// `index`, so list order is not kept and a scan that removes examines the
+// same slot again.
+template <typename T>
+inline void swap_remove(T *list, uint32_t *count, uint32_t index)
+{
+    (*count)--;
+    list[index] = list[*count];
+}
+
 // Game state
 bool hex_adjacent(HexPos a, HexPos b);
+// Whether the cell lies on the grid, whatever it holds.
+inline bool hex_in_grid(const Game *game, HexPos pos)
+{
+    return pos.x < game->width && pos.y < game->height;
+}
 bool tile_at(const Game *game, HexPos pos);
 // The first zelk in list order standing on `pos`, or null.
 Zelk *zelk_at(Game *game, HexPos pos);
@@ -125,8 +140,6 @@ void clear_actions(Game *game);
 void end_planning(Game *game);
 // Runs the step named by `step_phase`; true when it changed the game.
 bool resolve_step(Game *game, ScratchArena *scratch);
-// Makes the zelk stay, and every zelk queued behind it.
-void hold_zelk(Game *game, Zelk *zelk);
 // Paces the resolution: one step per interval, the turn's end when a move
 // step and the attack step after it change nothing.
 void resolve_update(Game *game, ScratchArena *scratch, float dt);

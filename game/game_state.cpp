@@ -40,10 +40,8 @@ Zelk *zelk_at(Game *game, HexPos pos)
 void remove_zelk_at(Game *game, HexPos pos)
 {
     Zelk *zelk = zelk_at(game, pos);
-    if (!zelk)
-        return;
-    game->zelk_count--;
-    *zelk = game->zelks[game->zelk_count];
+    if (zelk)
+        swap_remove(game->zelks, &game->zelk_count, uint32_t(zelk - game->zelks));
 }
 
 void game_init_default(Game *game)

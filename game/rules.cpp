@@ -25,14 +25,6 @@ bool action_valid(const Game *game, const Action *action, const Action *list, ui
     return true;
 }
 
-// Swap removal: the last entry moves into the freed slot, which the caller
-// examines again.
-static void remove_action(Action *list, uint32_t *count, uint32_t index)
-{
-    (*count)--;
-    list[index] = list[*count];
-}
-
 static void queue_action(AppState *app, const Action *action)
 {
     Game *game = &app->game;
@@ -71,7 +63,7 @@ void cancel_actions_at(Game *game, HexPos pos)
     for (uint32_t i = 0; i < *count;) {
         if (list[i].from == pos || list[i].to == pos) {
             game->points += action_cost(list[i].kind);
-            remove_action(list, count, i);
+            swap_remove(list, count, i);
         } else {
             i++;
         }
@@ -106,90 +98,170 @@ void end_planning(Game *game)
     game->step_timer = 0;
 }
 
-// The first zelk in list order, other than `other`, that means to end this
-// move step on `cell`.
-static Zelk *zelk_headed_to(Game *game, HexPos cell, const Zelk *other)
+// Who stands on and who is headed for each cell during one step, built in
+// scratch space when the step begins, so that a step costs in proportion to
+// the moves and not to moves times zelks. Entries hold a zelk's list index
+// plus one, 0 for none. In a well-formed game no two zelks share a cell, and
+// no two share a destination (a second claim on a cell holds both
+// claimants), so the one zelk an entry names is also the first in list
+// order, as the rules ask.
+struct CellIndex {
+    Game *game;
+    uint16_t *occupant;      // whose `pos` is the cell
+    uint16_t *claimant;      // whose `dest` is the cell
+    uint8_t *contested;      // claimed twice in this move step: closed to all
+    uint32_t claim_count;
+    HexPos claims[PLAYER_COUNT * MAX_ACTIONS];  // cells a move was let into
+};
+
+static_assert(MAX_ZELKS < UINT16_MAX, "a zelk's index plus one fits an entry");
+
+static bool cell_index_alloc(CellIndex *index, Game *game, ScratchArena *scratch, bool move_step)
 {
-    for (uint32_t i = 0; i < game->zelk_count; i++)
-        if (game->zelks[i].dest == cell && &game->zelks[i] != other)
-            return &game->zelks[i];
-    return nullptr;
+    uint64_t cells = uint64_t(game->width) * game->height;
+    index->game = game;
+    index->claim_count = 0;
+    index->occupant = static_cast<uint16_t *>(scratch_alloc(scratch, cells * sizeof(uint16_t)));
+    if (!move_step)
+        return index->occupant;
+    index->claimant = static_cast<uint16_t *>(scratch_alloc(scratch, cells * sizeof(uint16_t)));
+    index->contested = static_cast<uint8_t *>(scratch_alloc(scratch, cells));
+    return index->occupant && index->claimant && index->contested;
 }
 
-void hold_zelk(Game *game, Zelk *zelk)
+// The cell's slot in the index, or -1 for a position off the grid, where no
+// zelk of a well-formed game stands and no action leads.
+static int32_t cell_slot(const Game *game, HexPos pos)
 {
-    // the zelk keeps its cell, so whoever meant to step into it stays too
+    if (pos.x >= game->width || pos.y >= game->height)
+        return -1;
+    return pos.y * game->width + pos.x;
+}
+
+// Notes every zelk's cell, clearing the destinations first for a move step.
+static void occupants_fill(CellIndex *index, bool clear_dests)
+{
+    // copied out of the game: the stores below could alias them otherwise
+    const uint32_t width = index->game->width, height = index->game->height;
+    Zelk *zelks = index->game->zelks;
+    uint16_t *occupant = index->occupant;
+    // backwards, so that of zelks sharing a cell (only a malformed game has
+    // them) the first in list order stays noted
+    for (uint32_t i = index->game->zelk_count; i-- > 0;) {
+        if (clear_dests)
+            zelks[i].dest = HEX_NONE;
+        HexPos pos = zelks[i].pos;
+        if (pos.x < width && pos.y < height)
+            occupant[pos.y * width + pos.x] = uint16_t(i + 1);
+    }
+}
+
+static Zelk *entry_zelk(const CellIndex *index, const uint16_t *entries, HexPos pos)
+{
+    int32_t slot = cell_slot(index->game, pos);
+    if (slot < 0 || entries[slot] == 0)
+        return nullptr;
+    return &index->game->zelks[entries[slot] - 1];
+}
+
+// The zelk standing on `pos`: `zelk_at` for the step.
+static Zelk *occupant_of(const CellIndex *index, HexPos pos)
+{
+    return entry_zelk(index, index->occupant, pos);
+}
+
+// The zelk, other than `other`, that means to end this move step on `cell`.
+static Zelk *claimant_of(const CellIndex *index, HexPos cell, const Zelk *other)
+{
+    Zelk *claimant = entry_zelk(index, index->claimant, cell);
+    return claimant != other ? claimant : nullptr;
+}
+
+// Every destination a move step gives goes through here, so that the index
+// never names a zelk for a cell it no longer claims.
+static void dest_set(CellIndex *index, Zelk *zelk, HexPos dest)
+{
+    Game *game = index->game;
+    uint16_t entry = uint16_t(zelk - game->zelks + 1);
+    int32_t old_slot = cell_slot(game, zelk->dest);
+    if (old_slot >= 0 && index->claimant[old_slot] == entry)
+        index->claimant[old_slot] = 0;
+    int32_t new_slot = cell_slot(game, dest);
+    if (new_slot >= 0)
+        index->claimant[new_slot] = entry;
+    zelk->dest = dest;
+}
+
+// Makes the zelk stay, and every zelk queued behind it: the zelk keeps its
+// cell, so whoever meant to step into it stays too.
+static void hold_zelk(CellIndex *index, Zelk *zelk)
+{
     while (zelk) {
-        Zelk *behind = zelk_headed_to(game, zelk->pos, zelk);
-        zelk->dest = zelk->pos;
+        Zelk *behind = claimant_of(index, zelk->pos, zelk);
+        dest_set(index, zelk, zelk->pos);
         zelk = behind;
     }
 }
 
-// Per-cell marks of a move step. A claim mark only says that some zelk once
-// meant to enter the cell; it spares the search for cells nobody wanted.
-enum : uint8_t { CELL_CONTESTED = 1, CELL_CLAIMED = 2 };
-
-static uint8_t *cell_marks(const Game *game, uint8_t *marks, HexPos pos)
+static void apply_moves(CellIndex *index, uint8_t player)
 {
-    return &marks[pos.y * game->width + pos.x];
-}
-
-static void apply_moves(Game *game, uint8_t player, uint8_t *marks)
-{
+    Game *game = index->game;
     Action *list = game->actions[player];
     uint32_t *count = &game->action_counts[player];
     for (uint32_t i = 0; i < *count;) {
         const Action action = list[i];
-        Zelk *mover = action.kind == ACTION_MOVE ? zelk_at(game, action.from) : nullptr;
+        Zelk *mover = action.kind == ACTION_MOVE ? occupant_of(index, action.from) : nullptr;
         if (!mover || mover->player != player) {
             i++;  // kept: one of the player's zelks may arrive on `from` in a later cycle
             continue;
         }
-        Zelk *claimant = zelk_headed_to(game, action.to, nullptr);
+        Zelk *claimant = claimant_of(index, action.to, nullptr);
+        int32_t to_slot = cell_slot(game, action.to);
         if (claimant) {
             // nobody enters a cell claimed twice, and it stays closed for this step
-            hold_zelk(game, mover);
+            hold_zelk(index, mover);
             if (claimant->dest != claimant->pos)
-                hold_zelk(game, claimant);
-            *cell_marks(game, marks, action.to) |= CELL_CONTESTED;
-        } else if (!(*cell_marks(game, marks, action.to) & CELL_CONTESTED)) {
-            mover->dest = action.to;
-            *cell_marks(game, marks, action.to) |= CELL_CLAIMED;
+                hold_zelk(index, claimant);
+            index->contested[to_slot] = 1;
+        } else if (to_slot >= 0 && !index->contested[to_slot]) {
+            dest_set(index, mover, action.to);
+            index->claims[index->claim_count++] = action.to;
         }
         // a move whose zelk exists is used up, whether or not it succeeds
-        remove_action(list, count, i);
+        swap_remove(list, count, i);
     }
 }
 
 static bool move_step(Game *game, ScratchArena *scratch)
 {
     uint32_t top = scratch->top;
-    uint8_t *marks = static_cast<uint8_t *>(scratch_alloc(scratch, uint64_t(game->width) * game->height));
-    if (!marks)
+    CellIndex index;
+    if (!cell_index_alloc(&index, game, scratch, true)) {
+        scratch->top = top;
         return false;  // cannot happen with a frame's arena; a still board beats a crash
+    }
 
-    for (uint32_t i = 0; i < game->zelk_count; i++)
-        game->zelks[i].dest = HEX_NONE;
+    occupants_fill(&index, true);
     for (uint8_t player = 0; player < game->player_count; player++)
-        apply_moves(game, player, marks);
+        apply_moves(&index, player);
 
-    // zelks without a move, or refused by a contest, stay and block the way in
-    for (uint32_t i = 0; i < game->zelk_count; i++) {
-        Zelk *zelk = &game->zelks[i];
-        if (zelk->dest != HEX_NONE)
-            continue;
-        if (*cell_marks(game, marks, zelk->pos) & CELL_CLAIMED) {
-            Zelk *entering = zelk_headed_to(game, zelk->pos, nullptr);
-            if (entering)
-                hold_zelk(game, entering);
-        }
-        zelk->dest = zelk->pos;
+    // Zelks without a move, or refused by a contest, stay and block the way
+    // in. Only a cell that a move was let into can have anyone to block, and
+    // holding is the same whichever blocked cell comes first, so the claims
+    // stand in for the scan of every zelk; the stayers get their `dest` below.
+    for (uint32_t i = 0; i < index.claim_count; i++) {
+        HexPos cell = index.claims[i];
+        const Zelk *occupant = occupant_of(&index, cell);
+        Zelk *entering = claimant_of(&index, cell, nullptr);
+        if (occupant && occupant->dest == HEX_NONE && entering)
+            hold_zelk(&index, entering);
     }
 
     bool changed = false;
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         Zelk *zelk = &game->zelks[i];
+        if (zelk->dest == HEX_NONE)
+            zelk->dest = zelk->pos;
         changed |= zelk->dest != zelk->pos;
         zelk->pos = zelk->dest;
     }
@@ -197,41 +269,64 @@ static bool move_step(Game *game, ScratchArena *scratch)
     return changed;
 }
 
-static bool attack_step(Game *game)
+// Marks the targets of every attack that applies; true when any did.
+static bool strike(Game *game, ScratchArena *scratch)
 {
-    // every attack of the step happens at once: the dead still strike
+    uint32_t top = scratch->top;
+    CellIndex index;
+    if (!cell_index_alloc(&index, game, scratch, false)) {
+        scratch->top = top;
+        return false;  // cannot happen with a frame's arena
+    }
+    // nobody moves or leaves the list until every attack is done, so one
+    // index of the occupants serves the whole step: the dead still strike
+    occupants_fill(&index, false);
     bool changed = false;
     for (uint8_t player = 0; player < game->player_count; player++) {
         Action *list = game->actions[player];
         uint32_t *count = &game->action_counts[player];
         for (uint32_t i = 0; i < *count;) {
             const Action &action = list[i];
-            Zelk *attacker = action.kind == ACTION_ATTACK ? zelk_at(game, action.from) : nullptr;
-            Zelk *target = attacker ? zelk_at(game, action.to) : nullptr;
+            Zelk *attacker = action.kind == ACTION_ATTACK ? occupant_of(&index, action.from) : nullptr;
+            Zelk *target = attacker ? occupant_of(&index, action.to) : nullptr;
             if (!target || attacker->player != player) {
                 i++;  // kept: attacker or target may arrive in a later cycle
                 continue;
             }
             target->dead = 1;
-            remove_action(list, count, i);
+            swap_remove(list, count, i);
             changed = true;
         }
     }
+    scratch->top = top;
+    return changed;
+}
 
+static bool attacks_queued(const Game *game)
+{
+    for (uint8_t player = 0; player < game->player_count; player++)
+        for (uint32_t i = 0; i < game->action_counts[player]; i++)
+            if (game->actions[player][i].kind == ACTION_ATTACK)
+                return true;
+    return false;
+}
+
+static bool attack_step(Game *game, ScratchArena *scratch)
+{
+    // without attacks there is nothing to index
+    bool changed = attacks_queued(game) && strike(game, scratch);
     for (uint32_t i = 0; i < game->zelk_count;) {
-        if (game->zelks[i].dead) {
-            game->zelk_count--;
-            game->zelks[i] = game->zelks[game->zelk_count];
-        } else {
+        if (game->zelks[i].dead)
+            swap_remove(game->zelks, &game->zelk_count, i);
+        else
             i++;
-        }
     }
     return changed;
 }
 
 bool resolve_step(Game *game, ScratchArena *scratch)
 {
-    return game->step_phase == STEP_MOVE ? move_step(game, scratch) : attack_step(game);
+    return game->step_phase == STEP_MOVE ? move_step(game, scratch) : attack_step(game, scratch);
 }
 
 void resolve_update(Game *game, ScratchArena *scratch, float dt)

@@ -1,4 +1,5 @@
-// The folder services: listing the regular files of a folder and creating one.
+// The folder services: listing the regular files of a folder, telling when
+// it last changed, and creating one.
 #include "host/host.h"
 
 #include <dirent.h>
@@ -7,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
 static bool is_regular_file(const char *folder, const struct dirent *entry)
 {
@@ -80,4 +82,25 @@ int folder_create(const char *path)
             return 0;
     }
     return -1;
+}
+
+static int64_t nanoseconds(const struct timespec &t)
+{
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool folder_stamp(const char *path, FolderStamp *stamp)
+{
+    struct stat info;
+    struct timespec now;
+    if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    stamp->device = info.st_dev;
+    stamp->inode = info.st_ino;
+    stamp->modified_ns = nanoseconds(info.st_mtim);
+    stamp->changed_ns = nanoseconds(info.st_ctim);
+    // a time in the future (another machine's clock, or ours set back) is never settled
+    int64_t age = nanoseconds(now) - stamp->modified_ns;
+    stamp->settled = age >= int64_t(FOLDER_SETTLE_SECONDS) * 1000000000;
+    return true;
 }

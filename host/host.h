@@ -74,6 +74,26 @@ struct NetAddress {
 // A server or client handle of the socket services; opaque to the game.
 struct Connection;
 
+// What a folder's metadata says of its last change. Adding, removing or
+// renaming an entry moves the modification time; whether a second change
+// moves it again depends on the file system's clock (whole seconds on some,
+// two on FAT), so a stamp is only `settled` once that time lies far enough
+// in the past that any later change must give a different stamp.
+enum { FOLDER_SETTLE_SECONDS = 2 };
+struct FolderStamp {
+    uint64_t device, inode;      // a folder replaced by another is another
+    int64_t modified_ns;         // nanoseconds since the epoch
+    int64_t changed_ns;          // status change: moves as well when a tool resets the time
+    uint8_t settled;
+};
+
+// Two stamps of the same folder state; `settled` plays no part.
+inline bool folder_stamps_equal(const FolderStamp &a, const FolderStamp &b)
+{
+    return a.device == b.device && a.inode == b.inode && a.modified_ns == b.modified_ns &&
+           a.changed_ns == b.changed_ns;
+}
+
 struct PlatformServices {
     void *(*gl_get_proc_address)(const char *name);
     // Names of the regular files in a folder, each heap-allocated, in a
@@ -82,6 +102,8 @@ struct PlatformServices {
     char **(*list_directory)(const char *path);
     // 1 created, 0 already there, -1 any other failure.
     int (*create_directory)(const char *path);
+    // False when the path is no folder that can be examined.
+    bool (*folder_stamp)(const char *path, FolderStamp *stamp);
     Connection *(*server_open)(NetAddress *out);
     bool (*server_accept)(Connection *server);
     int32_t (*server_send)(Connection *server, const void *data, int32_t count);
@@ -142,6 +164,7 @@ PlatformServices platform_services(void);
 // Folder services (POSIX).
 char **folder_list(const char *path);
 int folder_create(const char *path);
+bool folder_stamp(const char *path, FolderStamp *stamp);
 void folder_list_free(char **names);
 
 // Socket services (BSD sockets, non-blocking, IPv4).
@@ -175,3 +198,35 @@ int32_t client_send(Connection *client, const void *data, int32_t count);
 int32_t client_receive(Connection *client, void *buffer, int32_t capacity);
 void client_close(Connection *client);
 const char *net_last_error(void);
+
+// Start-up of the installed command, before the window opens.
+enum { HOST_PATH_SIZE = 4096, HOST_MESSAGE_SIZE = 1024 };
+
+enum CommandLineRequest { COMMAND_LINE_START, COMMAND_LINE_HELP, COMMAND_LINE_VERSION, COMMAND_LINE_REFUSED };
+// Reads the arguments and prints what they ask for: the usage, the version,
+// or (on standard error) the refused argument and the usage.
+CommandLineRequest command_line_handle(int argc, char **argv);
+
+// The player's own folder, where the installed game runs.
+struct PlayerFolder {
+    const char *base_variable;  // "XDG_DATA_HOME" or "HOME"
+    char base[HOST_PATH_SIZE];  // must exist already; the folders below it are made
+    char path[HOST_PATH_SIZE];  // base + "/zelks", or base + "/.local/share/zelks"
+};
+
+// The read-only data folder the binary was installed with (it holds
+// assets/), `data_from_binary` away from the binary's folder; false when the
+// binary runs from a build folder.
+bool installed_data_folder(const char *binary_path, const char *data_from_binary, char *out, size_t size);
+// From the values of XDG_DATA_HOME and HOME (null when unset); false, with
+// the reason in `message`, when they name no usable folder.
+bool player_folder_locate(const char *xdg_data_home, const char *home, PlayerFolder *out, char *message,
+                          size_t size);
+// Creates the folder when needed and points its `assets` and `starting_maps`
+// at the data folder; false, with the reason in `message`, when it can't.
+bool player_folder_prepare(const PlayerFolder *folder, const char *data_folder, char *message, size_t size);
+
+enum PlayerFolderResult { PLAYER_FOLDER_NOT_INSTALLED, PLAYER_FOLDER_ENTERED, PLAYER_FOLDER_FAILED };
+// An installed binary prepares the player's folder and makes it the working
+// folder; one run from a build folder keeps the working folder it was given.
+PlayerFolderResult player_folder_enter(char *message, size_t size);

@@ -16,18 +16,23 @@ enum { WINDOWED_WIDTH = 1280, WINDOWED_HEIGHT = 720, WINDOWED_X = 20, WINDOWED_Y
 static SDL_Window *main_window;
 static Platform platform;
 
+// A failed start: the box needs a display, the terminal gets the message either way.
+static void show_startup_failure(const char *message)
+{
+    fprintf(stderr, "%s\n", message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
+}
+
 [[noreturn]] __attribute__((format(printf, 1, 2))) static void fatal_error(const char *format, ...)
 {
-    char message[1024] = {0};
+    char message[HOST_MESSAGE_SIZE] = {0};
     va_list args;
     va_start(args, format);
     vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (main_window)
         SDL_DestroyWindow(main_window);
-    // the box needs a display; the terminal gets the message either way
-    fprintf(stderr, "%s\n", message);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
+    show_startup_failure(message);
     exit(-1);
 }
 
@@ -65,8 +70,20 @@ static void apply_fullscreen(uint8_t *applied)
     }
 }
 
-int main(int, char **)
+int main(int argc, char **argv)
 {
+    switch (command_line_handle(argc, argv)) {
+    case COMMAND_LINE_START: break;
+    case COMMAND_LINE_HELP:
+    case COMMAND_LINE_VERSION: return 0;
+    case COMMAND_LINE_REFUSED: return 2;
+    }
+    char message[HOST_MESSAGE_SIZE] = {0};
+    if (player_folder_enter(message, sizeof message) == PLAYER_FOLDER_FAILED) {
+        show_startup_failure(message);
+        return 1;
+    }
+
     memset(&platform, 0, sizeof platform);
     platform.fullscreen = 1;
     uint8_t applied_fullscreen = 1;

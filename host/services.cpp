@@ -9,6 +9,7 @@ PlatformServices platform_services(void)
     s.gl_get_proc_address = SDL_GL_GetProcAddress;
     s.list_directory = folder_list;
     s.create_directory = folder_create;
+    s.folder_stamp = folder_stamp;
     s.server_open = server_open;
     s.server_accept = server_accept;
     s.server_send = server_send;

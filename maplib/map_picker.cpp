@@ -1,10 +1,12 @@
 // The map picker: a search box over a scrollable, sorted list of the maps in
 // `maps`, with a faint preview of the map under the mouse. Everything is
-// listed, filtered, sorted and drawn anew on every call.
+// drawn anew on every call; the folder is listed, filtered and sorted again
+// only when its stamp or the search text says the names may differ.
 #include "maplib/maplib.h"
 
 #include <GL/gl.h>
 #include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -12,6 +14,8 @@
 #include "screens/screens.h"
 
 static const float SCROLLBAR_WIDTH = 0.02f;
+
+static_assert(int(MAP_LISTING_SEARCH_SIZE) >= int(TEXT_BOX_SIZE), "a search text fits the listing whole");
 
 // The list's layout for this call, in window-height units.
 struct PickerLayout {
@@ -67,13 +71,59 @@ static void names_free(char **names)
     free(names);
 }
 
+static const char *listing_name(const MapListing *listing, int32_t i)
+{
+    return &listing->bytes[listing->offsets[i]];
+}
+
+// Copies the first `count` names, as many as there is room for.
+static void listing_fill(MapListing *listing, char *const *names, int32_t count)
+{
+    bool was_truncated = listing->truncated;
+    uint32_t used = 0;
+    listing->count = 0;
+    listing->truncated = 0;
+    for (int32_t i = 0; i < count; i++) {
+        size_t size = strlen(names[i]) + 1;
+        if (listing->count == MAP_LISTING_NAMES || size > MAP_LISTING_BYTES - used) {
+            listing->truncated = 1;
+            break;
+        }
+        memcpy(&listing->bytes[used], names[i], size);
+        listing->offsets[listing->count++] = used;
+        used += uint32_t(size);
+    }
+    if (listing->truncated && !was_truncated)
+        printf("Listing only the first %d of %d maps.\n", listing->count, count);
+}
+
+// The names of `maps` that hold the search text, sorted: the kept listing
+// while the folder cannot have changed since it was made, a new one
+// otherwise. The stamp is taken before the folder is read, so that a change
+// in between shows as a new stamp on the next call.
+static const MapListing *map_listing_update(AppState *app, const char *search)
+{
+    MapListing *listing = &app->map_listing;
+    FolderStamp stamp;
+    bool stamped = app->services.folder_stamp("maps", &stamp);
+    if (listing->reusable && stamped && folder_stamps_equal(stamp, listing->stamp) &&
+        strcmp(listing->search, search) == 0)
+        return listing;
+
+    char **names = app->services.list_directory("maps");
+    listing_fill(listing, names, names ? names_filter_and_sort(names, search) : 0);
+    names_free(names);
+    listing->reusable = stamped && stamp.settled;
+    listing->stamp = stamp;
+    strncpy(listing->search, search, sizeof listing->search - 1);
+    listing->search[sizeof listing->search - 1] = 0;
+    return listing;
+}
+
 static void quad(float x0, float y0, float x1, float y1, float grey)
 {
     vertex_color(grey, grey, grey, 1);
-    vertex_pos(x0, y0);
-    vertex_pos(x1, y0);
-    vertex_pos(x1, y1);
-    vertex_pos(x0, y1);
+    quad_vertices(x0, y0, x1, y1);
 }
 
 static float thumb_height(const PickerLayout &l)
@@ -113,7 +163,7 @@ static void highlight_half(float end, float middle, float bottom, float top)
 // Separators, the hovered row's highlight, and the clicks on rows.
 // Returns the hovered row, or -1.
 static int32_t rows_frame(const Platform *platform, const PickerLayout &l, int32_t scroll,
-                          char **names, char result[MAP_RESULT_NAME_SIZE], PickResult *pick)
+                          const MapListing *names, char result[MAP_RESULT_NAME_SIZE], PickResult *pick)
 {
     const AppState *app = app_state(const_cast<Platform *>(platform));
     float middle = (l.left + l.rows_right) / 2;
@@ -143,12 +193,11 @@ static int32_t rows_frame(const Platform *platform, const PickerLayout &l, int32
             highlight_half(l.rows_right, middle, corner.y, row_top);
             vertex_end();
         }
-        float height = float(app->window_height);
         for (uint32_t e = 0; e < platform->event_count; e++) {
             const PlatformEvent &ev = platform->events[e];
-            Vec2 at = {float(ev.mouse.x) / height, float(ev.mouse.y) / height};
-            if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT && point_in_rect(corner, size, at)) {
-                strncpy(result, names[scroll + i], MAP_RESULT_NAME_SIZE - 1);
+            if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT &&
+                point_in_rect(corner, size, event_point(app, ev))) {
+                strncpy(result, listing_name(names, scroll + i), MAP_RESULT_NAME_SIZE - 1);
                 result[MAP_RESULT_NAME_SIZE - 1] = 0;
                 *pick = PICK_EXISTING;
             }
@@ -157,14 +206,14 @@ static int32_t rows_frame(const Platform *platform, const PickerLayout &l, int32
     return hovered;
 }
 
-static void names_draw(const AppState *app, const PickerLayout &l, int32_t scroll, char **names)
+static void names_draw(const AppState *app, const PickerLayout &l, int32_t scroll, const MapListing *names)
 {
     static const float NAME_COLOR[4] = {0.8f, 0.8f, 0.8f, 1};
     textured_batch_begin(app->font.texture);
     vertex_color(NAME_COLOR[0], NAME_COLOR[1], NAME_COLOR[2], NAME_COLOR[3]);
     for (int32_t i = 0; i < l.rows && scroll + i < l.count; i++) {
         char shown[MAP_RESULT_NAME_SIZE];
-        strncpy(shown, names[scroll + i], sizeof shown - 1);
+        strncpy(shown, listing_name(names, scroll + i), sizeof shown - 1);
         shown[sizeof shown - 1] = 0;
         draw_text_centered(&app->font, shown, {l.centre, l.top - (float(i) + 0.5f) * l.row_height});
     }
@@ -186,10 +235,10 @@ static int32_t scroll_from_pointer(const PickerLayout &l, float y)
     return int32_t((1 - (y - l.list_bottom + thumb_height(l) / 2) / track) * float(l.count));
 }
 
-static bool names_contain(char **names, int32_t count, const char *name)
+static bool names_contain(const MapListing *names, const char *name)
 {
-    for (int32_t i = 0; i < count; i++)
-        if (strcmp(names[i], name) == 0)
+    for (int32_t i = 0; i < names->count; i++)
+        if (strcmp(listing_name(names, i), name) == 0)
             return true;
     return false;
 }
@@ -203,9 +252,9 @@ PickResult map_picker(Platform *platform, TextBox *search, float bottom, float t
     if (search)
         text_box_draw(search, app);
 
-    char **names = app->services.list_directory("maps");
+    const MapListing *names = map_listing_update(app, search ? search->text : "");
     PickerLayout l = {};
-    l.count = names ? names_filter_and_sort(names, search ? search->text : "") : 0;
+    l.count = names->count;
     l.centre = app->aspect / 2;
     l.left = l.centre - width / 2;
     l.right = l.centre + width / 2;
@@ -235,26 +284,25 @@ PickResult map_picker(Platform *platform, TextBox *search, float bottom, float t
         hovered = rows_frame(platform, l, scroll, names, result, &pick);
         names_draw(app, l, scroll, names);
         if (hovered >= 0)
-            preview_draw(app, names[hovered]);
+            preview_draw(app, listing_name(names, hovered));
     }
 
     if (!(app->mouse_buttons & MOUSE_LEFT_BIT))
         app->picker_dragging = 0;
-    float height = float(app->window_height);
     for (uint32_t i = 0; i < platform->event_count; i++) {
         const PlatformEvent &ev = platform->events[i];
         if (search && text_box_handle_event(search, app, ev)) {
             strncpy(result, search->text, MAP_RESULT_NAME_SIZE - 1);
             result[MAP_RESULT_NAME_SIZE - 1] = 0;
-            pick = names_contain(names, l.count, result) ? PICK_EXISTING : PICK_NEW;
+            pick = names_contain(names, result) ? PICK_EXISTING : PICK_NEW;
         }
         if (!l.scrollable) {
             if (ev.kind == EVENT_MOUSE_UP && ev.mouse.button == MOUSE_LEFT)
                 app->picker_dragging = 0;
             continue;
         }
-        float y = float(ev.mouse.y) / height;
-        Vec2 at = {float(ev.mouse.x) / height, y};
+        Vec2 at = event_point(app, ev);
+        float y = at.y;
         Vec2 track = {l.right - SCROLLBAR_WIDTH, l.list_bottom};
         switch (ev.kind) {
         case EVENT_KEY_DOWN:
@@ -290,6 +338,5 @@ PickResult map_picker(Platform *platform, TextBox *search, float bottom, float t
             break;
         }
     }
-    names_free(names);
     return pick;
 }

@@ -45,9 +45,29 @@ bool is_temporary_file(const char *name);
 
 // Map picker
 enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };
+
+enum {
+    MAP_LISTING_NAMES = 4096,
+    MAP_LISTING_BYTES = 262144,
+    MAP_LISTING_SEARCH_SIZE = 64,
+};
+
+// The picker's names of `maps`, filtered by a search text and sorted, kept
+// between frames while the folder's stamp and the search text are the
+// same; a stamp that was not settled when the folder was listed is never
+// trusted, so a change shows on the next frame whatever the file system.
+struct MapListing {
+    uint8_t reusable;
+    uint8_t truncated;           // more names than room: the first ones in order are kept
+    FolderStamp stamp;
+    char search[MAP_LISTING_SEARCH_SIZE];
+    int32_t count;
+    uint32_t offsets[MAP_LISTING_NAMES];  // where each name starts in `bytes`
+    char bytes[MAP_LISTING_BYTES];
+};
 // One frame of the list of maps under an optional search box: draws it,
 // handles the frame's events, and tells what was chosen (the name, cut to 15
-// characters, in `result`).
+// characters, in `result`). The folder is listed only when it may have changed.
 PickResult map_picker(Platform *platform, TextBox *search, float bottom, float top, float width,
                       char result[MAP_RESULT_NAME_SIZE]);
 // The map selection screen: a chosen map starts a hot-seat game or hosting.

@@ -31,7 +31,8 @@ const ProcEntry PROC_TABLE[] = {
     PROC(Uniform1f, true),          PROC(UniformMatrix4fv, true),
     PROC(UseProgram, true),         PROC(VertexAttrib1f, true),
     PROC(VertexAttrib2f, true),     PROC(VertexAttrib3f, true),
-    PROC(VertexAttrib4f, true),
+    PROC(VertexAttrib4f, true),     PROC(DisableVertexAttribArray, true),
+    PROC(EnableVertexAttribArray, true), PROC(VertexAttribPointer, true),
 };
 #undef PROC
 static_assert(sizeof PROC_TABLE / sizeof PROC_TABLE[0] == sizeof(GlProcs) / sizeof(void *),
@@ -132,6 +133,7 @@ uint32_t shader_program_load(AppState *app, const char *vertex_path, const char 
 void graphics_init(AppState *app)
 {
     gl_procs_fetch(&app->gl, app->services.gl_get_proc_address);
+    vertex_storage_reset(&app->vertices);
 
     app->hex_program = shader_program_load(app, "assets/hex_v.glsl", "assets/hex_f.glsl");
     app->hex_v_bias = attribute_lookup(app, app->hex_program, "v_bias");

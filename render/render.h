@@ -52,6 +52,10 @@ struct GlProcs {
     void (*VertexAttrib2f)(uint32_t index, float x, float y);
     void (*VertexAttrib3f)(uint32_t index, float x, float y, float z);
     void (*VertexAttrib4f)(uint32_t index, float x, float y, float z, float w);
+    void (*DisableVertexAttribArray)(uint32_t index);
+    void (*EnableVertexAttribArray)(uint32_t index);
+    void (*VertexAttribPointer)(uint32_t index, int32_t size, uint32_t type, uint8_t normalized, int32_t stride,
+                                const void *pointer);
 };
 
 struct Image {
@@ -150,14 +154,47 @@ struct TextBox {
 };
 
 // ---- Vertex module: every vertex the game emits passes here ----------------
-// Immediate mode: a batch is glBegin ... glEnd; attributes are set before the
-// position that takes them.
+// A batch gathers its vertices in client memory and reaches GL as one draw
+// call when it ends, or in pieces of whole primitives when it outgrows the
+// storage: only independent points, lines, triangles and quads are drawn.
+// As in immediate mode, attributes are set before the position that takes
+// them and hold, across batches, until they are set again.
+enum {
+    VERTEX_BATCH_CAPACITY = 12288,  // a multiple of 2, 3 and 4
+    VERTEX_ATTRIBUTES = 16,         // shader attribute locations, as GL 2.0 guarantees
+};
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    float color[4];
+    float attrib;            // the batch's shader attribute, if it has one
+};
+
+// A batch carries at most one shader attribute.
+struct VertexBatch {
+    uint8_t open;                   // between vertex_begin and vertex_end
+    uint32_t mode;
+    uint32_t count;
+    int32_t attrib_location;        // of the batch's shader attribute; 0 for none
+    const GlProcs *gl;              // for the shader attribute's entry points
+    Vertex current;                 // colour and texture coordinate the next position takes
+    float attribs[VERTEX_ATTRIBUTES];  // each shader attribute's value; 0 is never set
+    Vertex vertices[VERTEX_BATCH_CAPACITY];
+};
+
+// The frame function hands the module its storage before anything is drawn
+// in a frame; the vertex calls have no other way to reach it.
+void vertex_storage_attach(VertexBatch *batch);
+// GL's own starting values: white, texture coordinate and attributes 0.
+void vertex_storage_reset(VertexBatch *batch);
 void vertex_begin(uint32_t mode);
 void vertex_end(void);
 void vertex_color(float r, float g, float b, float a);
 void vertex_texcoord(float u, float v);
-// A shader's float attribute; location 0 is skipped, since it is gl_Vertex's
-// (the lookups keep 0 for a missing attribute) and would emit a stray vertex.
+// A shader's float attribute, one per batch. Location 0 is skipped, since it
+// is gl_Vertex's (the lookups keep 0 for a missing attribute), and so are
+// locations from 16 up.
 void vertex_attrib(const GlProcs *gl, int32_t location, float value);
 void vertex_pos(float x, float y);
 // Texturing on, `texture` bound, a GL_QUADS batch open; and the reverse.
@@ -170,7 +207,7 @@ constexpr float TITLE_FONT_SIZE = 0.07f;
 // First frame: entry points, the two shader programs, the sprite sheet and
 // both fonts.
 void graphics_init(AppState *app);
-// Fetches the 23 entry points; a missing one but glGenerateMipmap ends the
+// Fetches the 26 entry points; a missing one but glGenerateMipmap ends the
 // process with status -1.
 void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name));
 // A compiled shader, or 0 with a message.
@@ -228,6 +265,18 @@ bool font_rebake(AppState *app, Font *font, float size);
 // Half-open: the left and bottom edges are inside, the right and top are not.
 bool point_in_rect(Vec2 corner, Vec2 size, Vec2 point);
 bool point_in_centered_rect(Vec2 centre, Vec2 size, Vec2 point);
+// A mouse event's position in window-height units (pixels / `window_height`).
+Vec2 event_point(const AppState *app, const PlatformEvent &event);
+
+// Untextured shapes. The corners of an axis-aligned rectangle, into an open
+// quad batch with the colour already set.
+void quad_vertices(float x0, float y0, float x1, float y1);
+// A rectangle in one colour, in a quad batch of its own.
+void untextured_quad(float x0, float y0, float x1, float y1, const float color[4]);
+// Four quads into an open quad batch outlining the rectangle at (x, y) of
+// w x h, each band reaching t either side of its edge, as a pinwheel so that
+// no corner is covered twice.
+void draw_rect_outline(float x, float y, float w, float h, float t);
 
 Vec2 button_size(const Button *button, const AppState *app);
 Vec2 button_origin(const Button *button, Vec2 size);

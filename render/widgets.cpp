@@ -15,12 +15,6 @@ const Font *font_or_text_font(const Font *font, const AppState *app)
     return font ? font : &app->font;
 }
 
-Vec2 event_point(const AppState *app, const PlatformEvent &event)
-{
-    float height = float(app->window_height);
-    return Vec2{float(event.mouse.x) / height, float(event.mouse.y) / height};
-}
-
 Vec2 mouse_point(const AppState *app)
 {
     return Vec2{app->mouse_x, app->mouse_y};
@@ -44,6 +38,12 @@ void button_color(const Button *button, bool hovered, float out[4])
 }
 
 }  // namespace
+
+Vec2 event_point(const AppState *app, const PlatformEvent &event)
+{
+    float height = float(app->window_height);
+    return Vec2{float(event.mouse.x) / height, float(event.mouse.y) / height};
+}
 
 bool point_in_rect(Vec2 corner, Vec2 size, Vec2 point)
 {
@@ -258,16 +258,10 @@ void text_box_draw(const TextBox *box, const AppState *app)
 
     vertex_begin(GL_QUADS);
     vertex_color(color[0] * shade, color[1] * shade, color[2] * shade, color[3] * shade * 0.9f);
-    vertex_pos(left, bottom);
-    vertex_pos(left, top);
-    vertex_pos(right, top);
-    vertex_pos(right, bottom);
+    quad_vertices(left, bottom, right, top);
     if (box->focused) {
         vertex_color(0.8f, 0.8f, 0.8f, 1);
-        vertex_pos(cursor, bottom);
-        vertex_pos(cursor, top);
-        vertex_pos(cursor + 0.0025f, top);
-        vertex_pos(cursor + 0.0025f, bottom);
+        quad_vertices(cursor, bottom, cursor + 0.0025f, top);
     }
     vertex_end();
 

@@ -26,6 +26,7 @@ static void frame_begin(AppState *app, Platform *platform)
     app->dt = float(platform->dt);
     app->services = platform->services;
     app->scratch.top = 0;
+    vertex_storage_attach(&app->vertices);
 }
 
 static void first_frame(AppState *app, Platform *platform)
@@ -95,6 +96,9 @@ static void screen_frame(AppState *app, Platform *platform)
         break;
     case SCREEN_SELECT_MAP:
         map_select_frame(platform);
+        break;
+    case SCREEN_EDITOR:
+        editor_frame(platform);
         break;
     case SCREEN_GAME:
         game_screen_frame(platform);

@@ -17,11 +17,6 @@ static const float PENDING_COLOR[4] = {1, 1, 1, 0.9f};
 static const float QUEUED_COLOR[4] = {1, 1, 1, 0.7f};
 static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 
-static bool inside_grid(const Game *game, HexPos pos)
-{
-    return pos.x < game->width && pos.y < game->height;
-}
-
 static void result_for(const Game *game, uint8_t winner, GameResult *result)
 {
     const float *color = nullptr;
@@ -65,7 +60,7 @@ static void start_move(AppState *app, HexPos from)
     for (uint32_t i = 0; i < game->action_counts[p];) {
         if (list[i].kind == ACTION_MOVE && list[i].from == from) {
             game->points += action_cost(list[i].kind);
-            list[i] = list[--game->action_counts[p]];
+            swap_remove(list, &game->action_counts[p], i);
         } else {
             i++;
         }
@@ -84,9 +79,7 @@ static void start_attack(AppState *app, HexPos from)
 static void drag_path(AppState *app, const PlatformEvent &ev)
 {
     Game *game = &app->game;
-    float h = float(app->window_height);
-    HexPos e = hex_at_point({float(ev.mouse.x) / h, float(ev.mouse.y) / h}, game->hex_size,
-                            {game->view_x, game->view_y});
+    HexPos e = hex_at_point(event_point(app, ev), game->hex_size, {game->view_x, game->view_y});
     HexPos l = game->last_hover;
     if (!hex_adjacent(game->pending.from, l) || !hex_adjacent(l, e))
         return;
@@ -142,17 +135,6 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
     default:
         break;
     }
-}
-
-static void untextured_quad(float x0, float y0, float x1, float y1, const float color[4])
-{
-    vertex_begin(GL_QUADS);
-    vertex_color(color[0], color[1], color[2], color[3]);
-    vertex_pos(x0, y0);
-    vertex_pos(x1, y0);
-    vertex_pos(x1, y1);
-    vertex_pos(x0, y1);
-    vertex_end();
 }
 
 static void actions_draw(const AppState *app)
@@ -227,7 +209,7 @@ void game_screen_frame(Platform *platform)
 
     HexPos hover = hex_at_point({app->mouse_x, app->mouse_y}, game->hex_size, {game->view_x, game->view_y});
     bool building = game->pending.kind == ACTION_MOVE || game->pending.kind == ACTION_ATTACK;
-    if (building && inside_grid(game, hover))
+    if (building && hex_in_grid(game, hover))
         game->pending.to = hover;
 
     // once Space has ended planning, the rest of the frame's input is ignored

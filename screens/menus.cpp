@@ -3,7 +3,6 @@
 #include "screens/screens.h"
 
 #include <GL/gl.h>
-#include <string.h>
 
 namespace {
 
@@ -45,14 +44,6 @@ int32_t menu_choice(Menu *menu, const AppState *app, const Platform *platform)
             return choice;
     }
     return -1;
-}
-
-// Every editor field lies between `editor_tool` and `map_name`.
-void editor_fields_clear(AppState *app)
-{
-    char *first = reinterpret_cast<char *>(&app->editor_tool);
-    char *end = reinterpret_cast<char *>(&app->map_name) + sizeof app->map_name;
-    memset(first, 0, size_t(end - first));
 }
 
 void open_map_selection(AppState *app, uint32_t mode)
@@ -151,8 +142,7 @@ void main_menu_frame(Platform *platform)
         app->join_box.focused = true;
         break;
     case ENTRY_CREATE_MAP:
-        editor_fields_clear(app);
-        game_init_default(&app->game);
+        editor_start(app);
         app->screen = SCREEN_EDITOR;
         break;
     case ENTRY_SETTINGS:

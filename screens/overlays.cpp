@@ -10,14 +10,6 @@ namespace {
 
 const float RED[4] = {1, 0, 0, 1};
 
-void quad_draw(float left, float bottom, float right, float top)
-{
-    vertex_pos(left, bottom);
-    vertex_pos(left, top);
-    vertex_pos(right, top);
-    vertex_pos(right, bottom);
-}
-
 }  // namespace
 
 void error_screen_draw(const AppState *app)
@@ -71,20 +63,16 @@ void status_line_frame(AppState *app)
     float k = sqrtf(1 - app->status_time / STATUS_LIFETIME);
     const float *c = app->status_color;
     float half = TEXT_LINE_HEIGHT * app->title_font.size * 0.9f;
-    vertex_begin(GL_QUADS);
-    vertex_color(c[0], c[1], c[2], c[3] * k * 0.2f);
-    quad_draw(0, 0.5f - half, app->aspect, 0.5f + half);
-    vertex_end();
+    const float band_color[4] = {c[0], c[1], c[2], c[3] * k * 0.2f};
+    untextured_quad(0, 0.5f - half, app->aspect, 0.5f + half, band_color);
     const float text_color[4] = {c[0], c[1], c[2], c[3] * k};
     text_line_centered(&app->title_font, app->status_text, Vec2{app->aspect / 2, 0.5f}, text_color);
 }
 
 void quit_prompt_draw(const AppState *app)
 {
-    vertex_begin(GL_QUADS);
-    vertex_color(0.1f, 0, 0, 0.9f);
-    quad_draw(0.2f, 0.2f, app->aspect - 0.2f, 0.8f);
-    vertex_end();
+    const float BOX[4] = {0.1f, 0, 0, 0.9f};
+    untextured_quad(0.2f, 0.2f, app->aspect - 0.2f, 0.8f, BOX);
 
     float middle = app->aspect / 2;
     text_line_centered(&app->title_font, "Quit?", Vec2{middle, 0.55f}, RED);

@@ -36,12 +36,13 @@ void debug_log(const char *, ...)
 
 static void editor_go_back(AppState *app)
 {
-    if (app->editor_dialog != DIALOG_NONE) {
-        app->editor_dialog = DIALOG_NONE;
-        app->editor_tool = TOOL_NONE;
-    } else if (app->editor_tool != TOOL_NONE) {
-        app->editor_tool = TOOL_NONE;
-    } else if (app->unsaved_changes) {
+    EditorState *editor = &app->editor;
+    if (editor->dialog != DIALOG_NONE) {
+        editor->dialog = DIALOG_NONE;
+        editor->tool = TOOL_NONE;
+    } else if (editor->tool != TOOL_NONE) {
+        editor->tool = TOOL_NONE;
+    } else if (editor->unsaved_changes) {
         app->quit_prompt = 1;
     } else {
         app->screen = SCREEN_MAIN_MENU;

@@ -11,6 +11,7 @@
 
 #include "game/game.h"
 #include "host/host.h"
+#include "maplib/maplib.h"
 #include "net/net.h"
 #include "render/render.h"
 
@@ -56,6 +57,22 @@ enum {
     ERROR_TEXT_SIZE = 2048,
 };
 
+// The map editor's own fields (Part 7.4), in one record so that opening the
+// editor resets them all at once.
+struct EditorState {
+    int32_t tool;                // EditorTool
+    uint8_t zelk_player;         // player (0 or 1) of the zelks placed
+    uint8_t tile_kind;           // tile painted (1 with the tiles tool)
+    uint8_t object_kind;         // object placed (1 with the objects tool)
+    int32_t dialog;              // EditorDialog
+    TextBox name_box;            // "Map name" of the Save-as and Open prompts
+    TextBox turn_points_box;
+    TextBox increment_box;
+    bool unsaved_changes;        // the "*%s*" marker around the title
+    char pending_name[MAP_NAME_SIZE];  // waiting for the overwrite answer
+    char map_name[MAP_NAME_SIZE];      // empty while untitled
+};
+
 struct AppState {
     uint8_t initialized;         // the first frame runs the set-up
     int32_t window_width, window_height;
@@ -95,23 +112,14 @@ struct AppState {
     Game game;                   // the current game; also the map being edited
     Game preview_game;           // the map under the picker's mouse
 
-    // map editor
-    int32_t editor_tool;         // EditorTool
-    uint8_t editor_zelk_player;
-    uint8_t editor_tile_kind;
-    uint8_t editor_object_kind;
-    int32_t editor_dialog;       // EditorDialog
-    TextBox name_box;
-    TextBox turn_points_box;
-    TextBox increment_box;
-    bool unsaved_changes;
-    char pending_name[MAP_NAME_SIZE];
-    char map_name[MAP_NAME_SIZE];
+    EditorState editor;          // the map editor
 
     Menu main_menu, settings_menu;
     int32_t picker_scroll;
     uint8_t picker_dragging;
+    MapListing map_listing;
 
+    VertexBatch vertices;        // the batch being drawn
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
     float status_time;           // seconds the status message has been shown
     float status_color[4];
@@ -181,3 +189,16 @@ void accessibility_settings_frame(Platform *platform);
 // Game screen
 // Plans, resolves and ends the game held in `game`.
 void game_screen_frame(Platform *platform);
+
+// Map editor: edits `game` in place.
+// "Create a map": every editor field reset and the built-in 5 x 6 map.
+void editor_start(AppState *app);
+void editor_frame(Platform *platform);
+// The current tool at a pixel position (from the bottom-left) with a held-
+// button mask (bits as `mouse_buttons`): left paints, right erases.
+void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons);
+// Grows or shrinks the grid by one column or row (+1, -1 or 0) on each side;
+// nothing changes unless both sizes stay within 1..100.
+void editor_resize(AppState *app, int32_t add_left, int32_t add_right, int32_t add_bottom, int32_t add_top);
+// The save command: under `map_name`, or the "Save as..." prompt without one.
+void editor_save(AppState *app);

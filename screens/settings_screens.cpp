@@ -8,9 +8,7 @@ static bool flip_if_pressed(Checkbox *box, const AppState *app, const PlatformEv
 {
     if (ev.kind != EVENT_MOUSE_DOWN || ev.mouse.button != MOUSE_LEFT)
         return false;
-    float h = float(app->window_height);
-    Vec2 at = {float(ev.mouse.x) / h, float(ev.mouse.y) / h};
-    if (!point_in_rect(box->pos, {CHECKBOX_SIDE, CHECKBOX_SIDE}, at))
+    if (!point_in_rect(box->pos, {CHECKBOX_SIDE, CHECKBOX_SIDE}, event_point(app, ev)))
         return false;
     box->checked = !box->checked;
     return true;

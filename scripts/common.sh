@@ -20,7 +20,8 @@ install_packages() {
 
 game_packages=(cmake g++ make libsdl2-dev libstb-dev libgl1-mesa-dev libgl1-mesa-dri)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool wmctrl
-               openbox imagemagick python3 clang libclang-rt-14-dev)
+               openbox imagemagick python3 clang libclang-rt-14-dev
+               desktop-file-utils appstream man-db dpkg-dev file lintian)
 
 # Configures and builds build/ with the given extra CMake arguments.
 build_game() {
@@ -28,11 +29,6 @@ build_game() {
         cmake --build "$root_dir/build" -j "$(nproc)"
 }
 
-# The fuzz targets, one a line: its name, the largest input it must take
-# (its -max_len: a map file under 100000 bytes, a turn message of up to
-# 65536 after the 4 bytes that set up its game, a 1024 x 1024 sprite sheet
-# behind the longest header, the font buffer), and seed folders of the
-# sources beyond its own corpus.
 # Runs the test suite of a build folder, under a virtual display of its own
 # when there is no display.
 run_test_suite() {
@@ -57,6 +53,30 @@ run_sanitized_test_suite() {
          run_test_suite "$root_dir/build-sanitize")
 }
 
+# On a throwaway machine only (CI runs as root): the package installed as a
+# player installs it, the game started once on a display of its own, and the
+# package removed again without a trace in the system's folders.
+install_package_for_real() {
+    local packages status
+    packages=$(mktemp -d /tmp/zelks-deb-XXXXXX)
+    echo "Installing the Debian package for real"
+    (cd "$root_dir/build" && cpack -G DEB -B "$packages" >/dev/null) &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$packages"/zelks_*.deb >/dev/null &&
+        "$root_dir/tests/install/player_folder_window_test.sh" /usr/games/zelks "$root_dir" &&
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zelks >/dev/null &&
+        [ ! -e /usr/games/zelks ] && [ ! -e /usr/share/zelks ] &&
+        [ ! -e /usr/share/applications/org.zelks.zelks.desktop ]
+    status=$?
+    rm -rf "$packages"
+    [ $status -eq 0 ] || echo "The Debian package failed to install, start or go away cleanly" >&2
+    return $status
+}
+
+# The fuzz targets, one a line: its name, the largest input it must take
+# (its -max_len: a map file under 100000 bytes, a turn message of up to
+# 65536 after the 4 bytes that set up its game, a 1024 x 1024 sprite sheet
+# behind the longest header, the font buffer), and seed folders of the
+# sources beyond its own corpus.
 fuzz_targets=(
     "game_read 99999 starting_maps"
     "turn_message_read 65540"

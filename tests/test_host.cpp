@@ -179,6 +179,8 @@ TestHost::TestHost(const TestHostOptions &options) : width_(options.width), heig
 
 TestHost::~TestHost()
 {
+    // a vertex call after this point would write to freed memory: make it fail at once
+    vertex_storage_attach(nullptr);
     free(platform_.memory);
 }
 
@@ -309,6 +311,11 @@ void TestHost::run_for(double seconds, double dt)
     // bounded by the count of frames, whatever the clock does
     int count = int(seconds / dt + 0.5);
     frames(count, dt);
+}
+
+void TestHost::swap()
+{
+    SDL_GL_SwapWindow(shared_window(width_, height_));
 }
 
 Rgba TestHost::pixel(int x, int y) const

@@ -78,6 +78,9 @@ public:
     // Runs frames of `dt` until `seconds` have passed.
     void run_for(double seconds, double dt = 1.0 / 60.0);
 
+    // Shows the last frame in the window, as the game's host does after each.
+    void swap();
+
     // Pixels of the last frame; (x, y) in pixels from the bottom-left corner.
     Rgba pixel(int x, int y) const;
     // The pixel under a point in window-height units.

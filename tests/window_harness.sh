@@ -26,6 +26,7 @@
 #                                 taken, within the rectangle (in pixels) when given
 #   wait_for_screen WHAT COMMAND..  takes screenshots until COMMAND, which finds the
 #                                 latest in $shot, succeeds
+#   wait_for_error_box            waits for the "Error" message box of a failed start ($box)
 #   wait_for_exit STATUS          waits for the game to end and checks its exit status
 # KEEP=1 leaves the working folder (named after the test script), with the
 # last screenshots and whatever the test saved there.
@@ -169,6 +170,13 @@ wait_for_screen() {
     shift
     wait_until "$what" screen_shows "$@"
 }
+
+box=
+error_box_shown() {
+    box=$(wmctrl -l | awk '$4 == "Error" {print $1; exit}')
+    [ -n "$box" ]
+}
+wait_for_error_box() { wait_until "the message box" error_box_shown; }
 
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
 wait_for_exit() {

@@ -1,13 +1,18 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
-// queued actions, and the map selection over 1,000 maps. The heavy ones run
-// once with GL and once with the vertex module's GL calls dropped (the
-// game's own share). A table at the end gives ms per frame, frames per
-// second and the ratio to the floor.
+// queued actions, the map selection over 10 and over 1,000 maps, and the
+// editor painting on the full 100 x 100 map beside the game screen planning
+// on it. The heavy ones run once with GL and once with the vertex module's
+// GL calls dropped (the game's own share). Every frame is swapped to the
+// window, as the game's host does. A table at the end gives ms per frame,
+// frames per second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -15,6 +20,7 @@
 #include "maplib/maplib.h"
 #include "tests/render/gl_spy.h"
 #include "tests/test_host.h"
+#include "tests/worst_board.h"
 
 namespace {
 
@@ -36,8 +42,10 @@ void BM_FloorFrame(benchmark::State &state)
     TestHost host(full_hd());
     host.frame();  // the first frame's set-up is not what we measure
     host.app()->screen = NO_SCREEN;
-    for (auto _ : state)
+    for (auto _ : state) {
         host.frame();
+        host.swap();
+    }
 }
 BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -47,49 +55,37 @@ void BM_MainMenuFrame(benchmark::State &state)
     TestHost host(full_hd());
     host.frame();
     host.move(1.0f, 0.6f);
-    for (auto _ : state)
+    for (auto _ : state) {
         host.frame();
+        host.swap();
+    }
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every cell a tile, every cell a zelk, labels on.
 void board_prepare(AppState *app)
 {
-    Game *game = &app->game;
-    game_init_default(game);
-    game->width = game->height = MAX_GRID_SIZE;
-    game->zelk_count = 0;
-    for (uint16_t y = 0; y < MAX_GRID_SIZE; y++)
-        for (uint16_t x = 0; x < MAX_GRID_SIZE; x++) {
-            game->tiles[y * MAX_GRID_SIZE + x] = 1;
-            Zelk &zelk = game->zelks[game->zelk_count++];
-            zelk.pos = HexPos{x, y};
-            zelk.player = x < MAX_GRID_SIZE / 2 ? 0 : 1;
-        }
+    worst_board_fill(&app->game);
     app->label_colors = 1;
     app->screen = NO_SCREEN;
 }
 
-void no_attribute(uint32_t, float) {}
-void no_program(uint32_t) {}
-void no_matrix(int32_t, int32_t, uint8_t, const float *) {}
-
-// Runs frames with GL or with the vertex module's GL calls dropped; `extra`
-// draws on top of each frame.
-template <typename Extra>
-void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, Extra extra)
+// Runs frames with GL or with the vertex module's GL calls dropped; `input`
+// queues events before each frame and `extra` draws on top of it.
+template <typename Input, typename Extra>
+void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, Input input, Extra extra)
 {
     AppState *app = host.app();
     GlProcs real = app->gl;
     if (gl_dropped) {
         gl_spy().mode = SPY_DROP;
-        app->gl.VertexAttrib1f = no_attribute;
-        app->gl.UseProgram = no_program;
-        app->gl.UniformMatrix4fv = no_matrix;
+        gl_spy_drop_procs(&app->gl);
     }
     for (auto _ : state) {
+        input();
         host.frame(0);
         extra();
+        host.swap();
         glFinish();
     }
     gl_spy().mode = SPY_FORWARD;
@@ -105,7 +101,7 @@ void BM_Board100Frame(benchmark::State &state, bool gl_dropped)
     host.move(0.9f, 0.5f);
     host.frame();
     grid_fit(&app->game, Vec2{0, 0}, Vec2{app->aspect, 0.9f});
-    measured_frames(state, host, gl_dropped, [app] { board_draw(app, &app->game, 1.0f, true); });
+    measured_frames(state, host, gl_dropped, [] {}, [app] { board_draw(app, &app->game, 1.0f, true); });
 }
 
 // The game screen on the largest starting map, in the middle of planning.
@@ -124,7 +120,7 @@ void BM_GameScreenGrandPlains(benchmark::State &state, bool gl_dropped)
     app->screen = SCREEN_GAME;
     host.move(0.9f, 0.5f);
     host.frame();
-    measured_frames(state, host, gl_dropped, [] {});
+    measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
 
 // A full 100 x 100 map resolving with both players' 100 actions on it: the
@@ -136,24 +132,19 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     AppState *app = host.app();
     board_prepare(app);
     Game *game = &app->game;
-    for (uint8_t p = 0; p < PLAYER_COUNT; p++) {
-        for (uint16_t i = 0; i < MAX_ACTIONS; i++) {
-            uint16_t x = uint16_t(p * 50 + (i % 10) * 4), y = uint16_t((i / 10) * 9 + 2);
-            game->actions[p][i] = {uint8_t(i % 2 ? ACTION_ATTACK : ACTION_MOVE), {x, y}, {x, uint16_t(y + 1)}};
-        }
-        game->action_counts[p] = MAX_ACTIONS;
-    }
+    worst_board_queue_actions(game);
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     app->screen = SCREEN_GAME;
     host.move(0.9f, 0.5f);
     host.frame(0);
-    measured_frames(state, host, gl_dropped, [] {});
+    measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
 
-// The map selection with 1,000 maps: listed, sorted and the hovered one
-// loaded for its preview, every frame.
-void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
+// The map selection over the starting maps and copies of one of them, the
+// first row hovered for its preview; the folder last changed a while ago,
+// as a player's usually has.
+void map_selection_frames(benchmark::State &state, int maps, bool gl_dropped)
 {
     TestHostOptions options = full_hd();
     options.starting_maps = true;
@@ -164,13 +155,80 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
         state.SkipWithError("no starting map to copy");
         return;
     }
-    for (int i = 0; i < 1000; i++)
-        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % 1000)).c_str(), map);
+    for (int i = 9; i < maps; i++)
+        host.folder().write_file(("maps/map " + std::to_string(i * 7919 % maps)).c_str(), map);
+    struct timespec then;
+    clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= 10;
+    const struct timespec times[2] = {then, then};
+    utimensat(AT_FDCWD, host.folder().path("maps").c_str(), times, 0);
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
     host.move(app->aspect / 2, 0.7f);
     host.frame();
-    measured_frames(state, host, gl_dropped, [] {});
+    measured_frames(state, host, gl_dropped, [] {}, [] {});
+}
+
+// The mouse goes back and forth between two hexes in the middle of the
+// full 100 x 100 map, one move a frame.
+struct Wiggle {
+    TestHost *host;
+    Vec2 a, b;
+    bool at_b = false;
+    void operator()()
+    {
+        at_b = !at_b;
+        Vec2 p = at_b ? b : a;
+        host->move(p.x, p.y);
+    }
+};
+
+Wiggle wiggle_over(TestHost &host)
+{
+    const Game &game = host.app()->game;
+    Vec2 origin = {game.view_x, game.view_y};
+    return Wiggle{&host, hex_center(50, 50, game.hex_size, origin), hex_center(51, 50, game.hex_size, origin)};
+}
+
+// The editor painting zelks: every frame a move with the left button held
+// replaces the zelk under it, at the end of the 10,000-zelk list.
+void BM_EditorPainting100(benchmark::State &state, bool gl_dropped)
+{
+    TestHost host(full_hd());
+    host.frame();
+    AppState *app = host.app();
+    board_prepare(app);
+    app->editor = EditorState{};
+    app->editor.tool = TOOL_ZELKS;
+    app->screen = SCREEN_EDITOR;
+    host.frame(0);  // fits the grid
+    Wiggle wiggle = wiggle_over(host);
+    host.mouse_down(wiggle.a.x, wiggle.a.y);
+    host.frame(0);
+    measured_frames(state, host, gl_dropped, wiggle, [] {});
+}
+
+// The same board on the game screen, planning, the mouse moving the same way.
+void BM_GameScreenMoving100(benchmark::State &state, bool gl_dropped)
+{
+    TestHost host(full_hd());
+    host.frame();
+    AppState *app = host.app();
+    board_prepare(app);
+    app->game.points = app->game.turn_points;
+    app->screen = SCREEN_GAME;
+    host.frame(0);
+    measured_frames(state, host, gl_dropped, wiggle_over(host), [] {});
+}
+
+void BM_MapSelection10(benchmark::State &state, bool gl_dropped)
+{
+    map_selection_frames(state, 10, gl_dropped);
+}
+
+void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
+{
+    map_selection_frames(state, 1000, gl_dropped);
 }
 
 // Each heavy frame with GL, and with the vertex module's GL calls dropped.
@@ -180,7 +238,10 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_Board100Frame);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenGrandPlains);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenFull100);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection10);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection1000);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_EditorPainting100);
+BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenMoving100);
 
 // Keeps each run's times for the table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -214,7 +275,8 @@ void print_table(const TableReporter &reporter)
     }
     printf("\n");
     for (const char *name : {"BM_Board100Frame", "BM_GameScreenGrandPlains", "BM_GameScreenFull100",
-                             "BM_MapSelection1000"}) {
+                             "BM_MapSelection10", "BM_MapSelection1000", "BM_EditorPainting100",
+                             "BM_GameScreenMoving100"}) {
         auto whole = reporter.times.find(std::string(name) + "/with_gl/real_time");
         auto own = reporter.times.find(std::string(name) + "/gl_dropped/real_time");
         if (whole == reporter.times.end() || own == reporter.times.end())
@@ -222,6 +284,19 @@ void print_table(const TableReporter &reporter)
         printf("%-26s the game's own CPU %.3f ms of %.3f ms wall (%.1f %%), inside GL %.3f ms\n", name,
                own->second.cpu_ms, whole->second.wall_ms, 100 * own->second.cpu_ms / whole->second.wall_ms,
                whole->second.wall_ms - own->second.cpu_ms);
+    }
+    auto ten = reporter.times.find("BM_MapSelection10/with_gl/real_time");
+    auto thousand = reporter.times.find("BM_MapSelection1000/with_gl/real_time");
+    if (ten != reporter.times.end() && thousand != reporter.times.end())
+        printf("map selection: 1,000 maps take %.2f times the wall time of 10\n",
+               thousand->second.wall_ms / ten->second.wall_ms);
+    // the editor may cost at most 1.2 times the game screen on the same board
+    for (const char *run : {"with_gl", "gl_dropped"}) {
+        auto editor = reporter.times.find(std::string("BM_EditorPainting100/") + run + "/real_time");
+        auto game = reporter.times.find(std::string("BM_GameScreenMoving100/") + run + "/real_time");
+        if (editor != reporter.times.end() && game != reporter.times.end())
+            printf("editor painting / game screen, %-10s %.3f ms / %.3f ms = %.2f\n", run, editor->second.wall_ms,
+                   game->second.wall_ms, editor->second.wall_ms / game->second.wall_ms);
     }
 }
 

@@ -1,6 +1,7 @@
 // Random games with random plans, played through the real queueing and
 // resolution: the board stays well-formed, nothing appears from nowhere,
-// every turn ends, and two copies resolved at different frame rates agree.
+// every turn ends, two copies resolved at different frame rates agree, and
+// every step agrees with the rules done with plain linear lookups.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +9,7 @@
 #include "screens/screens.h"
 #include "serial/serial.h"
 #include "tests/game/game_invariants.h"
+#include "tests/game/reference_rules.h"
 #include "tests/game/rules_support.h"
 
 namespace {
@@ -15,14 +17,15 @@ namespace {
 enum { GAMES = 1000, TURNS_PER_GAME = 8, MAX_ENCODED = 22 + 2 * MAX_CELLS + 5 * MAX_ZELKS };
 
 struct Random {
-    std::mt19937 engine{20240611};
+    explicit Random(uint32_t seed) : engine(seed) {}
+    std::mt19937 engine;
     int below(int n) { return int(engine() % uint32_t(n)); }
     bool chance(int percent) { return below(100) < percent; }
 };
 
-void make_random_game(Random &rnd, Game *game)
+void make_random_game(Random &rnd, Game *game, int max_side = 12)
 {
-    uint16_t width = uint16_t(1 + rnd.below(12)), height = uint16_t(1 + rnd.below(12));
+    uint16_t width = uint16_t(1 + rnd.below(max_side)), height = uint16_t(1 + rnd.below(max_side));
     set_up_game(game, width, height, {});
     for (int i = 0; i < width * height; i++) {
         game->tiles[i] = rnd.chance(85);
@@ -122,7 +125,7 @@ protected:
 
 TEST_F(RandomGames, StayWellFormedEndEveryTurnAndAgreeAcrossFrameRates)
 {
-    Random rnd;
+    Random rnd(20240611);
     Game *game = &app->game;
     uint64_t moves_seen = 0, deaths_seen = 0, turns_played = 0;
     // the second copy's arena starts part-used and dirty
@@ -170,6 +173,72 @@ TEST_F(RandomGames, StayWellFormedEndEveryTurnAndAgreeAcrossFrameRates)
     EXPECT_GT(turns_played, uint64_t(GAMES));
     EXPECT_GT(moves_seen, 5000u);
     EXPECT_GT(deaths_seen, 1000u);
+}
+
+// The zelk lists field for field, and both action lists.
+void expect_same_state(const Game *want, const Game *got)
+{
+    ASSERT_EQ(got->zelk_count, want->zelk_count);
+    for (uint32_t i = 0; i < want->zelk_count; i++) {
+        const Zelk &a = want->zelks[i], &b = got->zelks[i];
+        ASSERT_TRUE(a.pos == b.pos && a.dest == b.dest && a.player == b.player && a.dead == b.dead)
+            << "zelk " << i << ": at " << b.pos.x << "," << b.pos.y << " p" << int(b.player) << ", want "
+            << a.pos.x << "," << a.pos.y << " p" << int(a.player);
+    }
+    for (int p = 0; p < PLAYER_COUNT; p++)
+        ASSERT_EQ(list_of(got, p), list_of(want, p)) << "player " << p;
+}
+
+// Step by step against the reference, which finds every zelk by scanning
+// the list: an index gone stale after a zelk moved, or after the dead left
+// the list by swap, would name the wrong zelk for a cell.
+TEST_F(RandomGames, EveryStepAgreesWithPlainLookups)
+{
+    Random rnd(7151);
+    Game *game = &app->game;
+    uint64_t changing_steps = 0, refused_moves = 0;
+    for (int g = 0; g < GAMES; g++) {
+        SCOPED_TRACE(testing::Message() << "game " << g);
+        // now and then a board large enough for long chains
+        make_random_game(rnd, game, g % 4 == 3 ? 40 : 12);
+        for (int turn = 0; turn < TURNS_PER_GAME && game_winner(game) == WINNER_NONE; turn++) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn);
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            end_planning(game);
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            end_planning(game);
+            // cycles until a move step and the attack step after it change nothing
+            bool cycle_changed = true;
+            for (int cycle = 0; cycle <= 2 * MAX_ACTIONS + 1 && cycle_changed; cycle++) {
+                cycle_changed = false;
+                for (uint8_t phase : {STEP_MOVE, STEP_ATTACK}) {
+                    SCOPED_TRACE(testing::Message() << "cycle " << cycle << (phase ? " attack" : " move"));
+                    game->step_phase = phase;
+                    memcpy(copy.get(), game, sizeof *game);
+                    bool want = reference_resolve_step(copy.get());
+                    uint32_t queued = game->action_counts[0] + game->action_counts[1];
+                    memcpy(before.get(), game, sizeof *game);
+                    bool changed = resolve_step(game, &app->scratch);
+                    ASSERT_EQ(app->scratch.top, 0u);
+                    ASSERT_EQ(changed, want);
+                    ASSERT_NO_FATAL_FAILURE(expect_same_state(copy.get(), game));
+                    cycle_changed |= changed;
+                    changing_steps += changed;
+                    if (phase == STEP_MOVE) {
+                        uint32_t used = queued - game->action_counts[0] - game->action_counts[1], moved = 0;
+                        for (uint32_t i = 0; i < game->zelk_count; i++)
+                            moved += game->zelks[i].pos != before->zelks[i].pos;
+                        refused_moves += used - moved;
+                    }
+                }
+            }
+            ASSERT_FALSE(cycle_changed) << "the turn never ended";
+            finish_turn(game);
+        }
+    }
+    EXPECT_GT(changing_steps, uint64_t(2 * GAMES));
+    // refusals are where chains and contests are decided
+    EXPECT_GT(refused_moves, uint64_t(GAMES));
 }
 
 }  // namespace

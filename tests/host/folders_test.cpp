@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,56 @@ TEST_F(Folders, CreateTellsNewFromExisting)
     touch("a file");
     EXPECT_EQ(folder_create(at("a file").c_str()), -1);
     EXPECT_EQ(folder_create(at("no/such/parent").c_str()), -1);
+}
+
+TEST_F(Folders, StampsOnlyFolders)
+{
+    FolderStamp stamp;
+    EXPECT_FALSE(folder_stamp(at("nowhere").c_str(), &stamp));
+    touch("plain");
+    EXPECT_FALSE(folder_stamp(at("plain").c_str(), &stamp));
+    ASSERT_EQ(mkdir(at("maps").c_str(), 0777), 0);
+    ASSERT_TRUE(folder_stamp(at("maps").c_str(), &stamp));
+    EXPECT_FALSE(stamp.settled) << "a folder made just now may change again within its clock's tick";
+}
+
+struct StampChange {
+    const char *name;
+    std::function<int(const std::string &maps)> apply;  // 0 when done
+};
+
+// Once a stamp is settled, whatever happens to the folder's entries gives a
+// different one, however soon it follows.
+TEST_F(Folders, AnyChangeAfterASettledStampGivesAnother)
+{
+    ASSERT_EQ(mkdir(at("maps").c_str(), 0777), 0);
+    touch("maps/duel");
+    const StampChange changes[] = {
+        {"a file added",
+         [](const std::string &m) {
+             FILE *f = fopen((m + "/new").c_str(), "wb");
+             return f ? fclose(f) : -1;
+         }},
+        {"a file renamed", [](const std::string &m) { return rename((m + "/new").c_str(), (m + "/old").c_str()); }},
+        {"a file removed", [](const std::string &m) { return remove((m + "/old").c_str()); }},
+        {"a folder added", [](const std::string &m) { return mkdir((m + "/sub").c_str(), 0777); }},
+    };
+    for (const StampChange &c : changes) {
+        SCOPED_TRACE(c.name);
+        // as if the folder had last changed ten seconds ago
+        struct timespec then;
+        clock_gettime(CLOCK_REALTIME, &then);
+        then.tv_sec -= 10;
+        const struct timespec times[2] = {then, then};
+        ASSERT_EQ(utimensat(AT_FDCWD, at("maps").c_str(), times, 0), 0);
+        FolderStamp before, after;
+        ASSERT_TRUE(folder_stamp(at("maps").c_str(), &before));
+        EXPECT_TRUE(before.settled);
+        ASSERT_EQ(c.apply(at("maps")), 0);
+        ASSERT_TRUE(folder_stamp(at("maps").c_str(), &after));
+        EXPECT_FALSE(folder_stamps_equal(before, after));
+        EXPECT_FALSE(after.settled);
+    }
 }
 
 }  // namespace

@@ -35,12 +35,7 @@ wait_for_exit 0
 # crash: no video driver at all, and a driver without OpenGL
 SDL_VIDEODRIVER=nosuchdriver "$zelks" 2>"$work/stderr" >/dev/null &
 game_pid=$!
-box=
-message_box_shown() {
-    box=$(wmctrl -l | awk '$4 == "Error" {print $1; exit}')
-    [ -n "$box" ]
-}
-wait_until "the message box" message_box_shown
+wait_for_error_box
 wmctrl -i -c "$box"
 wait_for_exit 255
 message=$(cat "$work/stderr")

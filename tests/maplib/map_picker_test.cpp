@@ -1,8 +1,13 @@
 // The map picker and the map selection screen on the test host.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +239,173 @@ TEST_F(Picker, PreviewOnlyWithTheSetting)
     for (float y = 0.3f; y < 0.7f; y += 0.005f)
         dark &= host.pixel_at(0.1f, y).r == 0;
     EXPECT_TRUE(dark);
+}
+
+// Listing services that count how often the picker reads the folder, and a
+// stamp service whose answers the test decides.
+int listings_made;
+char **list_counted(const char *path)
+{
+    listings_made++;
+    return folder_list(path);
+}
+
+bool fake_stamp_ok;
+FolderStamp fake_stamp;
+bool stamp_fake(const char *, FolderStamp *stamp)
+{
+    *stamp = fake_stamp;
+    return fake_stamp_ok;
+}
+
+class PickerListing : public Picker {
+protected:
+    void SetUp() override
+    {
+        Picker::SetUp();
+        listings_made = 0;
+        use_services([](PlatformServices *s) { s->list_directory = list_counted; });
+    }
+    void use_services(void (*change)(PlatformServices *))
+    {
+        change(&host.platform().services);
+        change(&app()->services);
+    }
+    // Puts the folder's modification time ten seconds back, as if it had
+    // last changed a while ago.
+    void settle_maps()
+    {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        now.tv_sec -= 10;
+        const struct timespec times[2] = {now, now};
+        ASSERT_EQ(utimensat(AT_FDCWD, host.folder().path("maps").c_str(), times, 0), 0);
+    }
+};
+
+struct FolderChange {
+    const char *name;
+    bool settled_before;       // the folder last changed a while ago
+    std::function<bool(const TempFolder &)> apply;
+    std::vector<std::string> want;
+};
+
+TEST_F(PickerListing, EveryChangeShowsOnTheNextFrame)
+{
+    add_maps({"alpha", "beta"});
+    settle_maps();
+    pick(5);
+    int made = listings_made;
+    pick(5);
+    pick(5);
+    EXPECT_EQ(listings_made, made) << "a folder that has not changed is read once";
+
+    auto write = [](const char *path) {
+        return [path](const TempFolder &f) { return f.write_file(path, map_bytes(5, 6)); };
+    };
+    const FolderChange changes[] = {
+        {"a map added", true, write("maps/gamma"), {"alpha", "beta", "gamma"}},
+        // the folder's time may not move again within the same second or tick
+        {"another at once", false, write("maps/delta"), {"alpha", "beta", "delta", "gamma"}},
+        {"a map renamed", true,
+         [](const TempFolder &f) { return rename(f.path("maps/beta").c_str(), f.path("maps/epsilon").c_str()) == 0; },
+         {"alpha", "delta", "epsilon", "gamma"}},
+        {"a map removed", true, [](const TempFolder &f) { return remove(f.path("maps/alpha").c_str()) == 0; },
+         {"delta", "epsilon", "gamma"}},
+        // a copying tool that puts the folder's old time back after adding a file
+        {"an added map with the old time put back", true,
+         [](const TempFolder &f) {
+             struct stat before;
+             if (stat(f.path("maps").c_str(), &before) != 0 || !f.write_file("maps/zeta", map_bytes(5, 6)))
+                 return false;
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             return utimensat(AT_FDCWD, f.path("maps").c_str(), times, 0) == 0;
+         },
+         {"delta", "epsilon", "gamma", "zeta"}},
+    };
+    for (const FolderChange &c : changes) {
+        SCOPED_TRACE(c.name);
+        if (c.settled_before) {
+            ASSERT_NO_FATAL_FAILURE(settle_maps());
+            pick(5);
+        }
+        ASSERT_TRUE(c.apply(host.folder()));
+        EXPECT_EQ(listed(int(c.want.size())), c.want);
+    }
+
+    settle_maps();
+    pick(5);
+    made = listings_made;
+    pick(5);
+    EXPECT_EQ(listings_made, made) << "once settled again, the listing is kept again";
+}
+
+struct TrustCase {
+    const char *name;
+    bool settled_when_listed;
+    bool stamp_moves, search_changes, stamp_fails;
+    bool want_listing;
+};
+
+const TrustCase kTrust[] = {
+    {"the same settled stamp and search: kept", true, false, false, false, false},
+    {"not settled when listed: a coarse clock could hide a change", false, false, false, false, true},
+    {"the stamp moved by a nanosecond", true, true, false, false, true},
+    {"another search text", true, false, true, false, true},
+    {"no stamp: the folder cannot be examined", true, false, false, true, true},
+};
+
+TEST_F(PickerListing, ListsAgainWheneverTheStampCannotBeTrusted)
+{
+    add_maps({"alpha"});
+    use_services([](PlatformServices *s) { s->folder_stamp = stamp_fake; });
+    for (size_t i = 0; i < std::size(kTrust); i++) {
+        const TrustCase &c = kTrust[i];
+        SCOPED_TRACE(c.name);
+        TextBox search = {};
+        strcpy(search.text, "al");
+        // a stamp of its own for each case, so that the first call lists
+        fake_stamp = FolderStamp{1, 2, int64_t(1000 * (i + 1)), int64_t(1000 * (i + 1)), c.settled_when_listed};
+        fake_stamp_ok = true;
+        pick(5, &search);
+        int made = listings_made;
+
+        fake_stamp.modified_ns += c.stamp_moves;
+        if (c.search_changes)
+            strcpy(search.text, "alp");
+        fake_stamp_ok = !c.stamp_fails;
+        pick(5, &search);
+        EXPECT_EQ(listings_made > made, c.want_listing);
+        std::vector<std::string> want = {"alpha"};
+        EXPECT_EQ(listed(1, &search), want);
+    }
+}
+
+// 4,100 names, from the last to the first.
+char **list_many(const char *)
+{
+    enum { COUNT = 4100 };
+    char **names = static_cast<char **>(calloc(COUNT + 1, sizeof(char *)));
+    for (int i = 0; i < COUNT; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "map %04d", COUNT - 1 - i);
+        names[i] = strdup(name);
+    }
+    return names;
+}
+
+TEST_F(PickerListing, MoreMapsThanRoomKeepsTheFirstInOrder)
+{
+    use_services([](PlatformServices *s) { s->list_directory = list_many; });
+    app()->picker_scroll = 1000000;
+    pick(5);
+    EXPECT_EQ(clicked(4, 5), "map 4095");
+    // a search still finds one beyond the room
+    TextBox search = {};
+    strcpy(search.text, "4099");
+    app()->picker_scroll = 0;
+    std::vector<std::string> want = {"map 4099"};
+    EXPECT_EQ(listed(1, &search), want);
 }
 
 // Services that list a map whose file is not there, and a server that opens

@@ -364,6 +364,7 @@ TEST(GlProcsFetch, LooksUpTheTableInOrder)
         "glGetProgramInfoLog", "glGetProgramiv", "glGetShaderInfoLog", "glGetShaderiv",
         "glGetUniformLocation", "glLinkProgram", "glShaderSource", "glUniform1f", "glUniformMatrix4fv",
         "glUseProgram", "glVertexAttrib1f", "glVertexAttrib2f", "glVertexAttrib3f", "glVertexAttrib4f",
+        "glDisableVertexAttribArray", "glEnableVertexAttribArray", "glVertexAttribPointer",
     };
     ASSERT_EQ(looked_up.size(), sizeof want / sizeof want[0]);
     for (size_t i = 0; i < looked_up.size(); i++)

@@ -1,13 +1,54 @@
 #include "tests/render/gl_spy.h"
 
 #include <GL/gl.h>
+#include <stdlib.h>
+
+namespace {
+
+// Where the arrays of the next draw call lie.
+struct SpyArray {
+    const float *data = nullptr;
+    int stride = 0;  // in floats
+};
+
+struct SpyArrays {
+    SpyArray position, color, texcoord;
+};
+
+SpyArrays &arrays()
+{
+    static SpyArrays spy_arrays;
+    return spy_arrays;
+}
+
+void note_array(SpyArray *array, GLint size, GLenum type, GLsizei stride, const void *pointer)
+{
+    // the vertex module hands over floats only; anything else would be misread
+    if (type != GL_FLOAT)
+        abort();
+    array->data = static_cast<const float *>(pointer);
+    array->stride = stride ? stride / int(sizeof(float)) : size;
+}
+
+const float *element(const SpyArray &array, GLint index)
+{
+    return array.data + size_t(index) * size_t(array.stride);
+}
+
+void no_attribute(uint32_t, float) {}
+void no_index(uint32_t) {}
+void no_program(uint32_t) {}
+void no_matrix(int32_t, int32_t, uint8_t, const float *) {}
+void no_pointer(uint32_t, int32_t, uint32_t, uint8_t, int32_t, const void *) {}
+
+}  // namespace
 
 extern "C" {
-void __real_glBegin(GLenum mode);
-void __real_glEnd(void);
-void __real_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
-void __real_glTexCoord2f(GLfloat u, GLfloat v);
-void __real_glVertex2f(GLfloat x, GLfloat y);
+void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void __real_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void *pointer);
+void __real_glColorPointer(GLint size, GLenum type, GLsizei stride, const void *pointer);
+void __real_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void *pointer);
+void __real_glEnableClientState(GLenum array);
 void __real_glEnable(GLenum cap);
 void __real_glDisable(GLenum cap);
 void __real_glBindTexture(GLenum target, GLuint texture);
@@ -32,49 +73,46 @@ void __wrap_glBindTexture(GLenum target, GLuint texture)
         __real_glBindTexture(target, texture);
 }
 
-void __wrap_glBegin(GLenum mode)
-{
-    GlSpy &spy = gl_spy();
-    if (spy.mode == SPY_RECORD)
-        spy.batches++;
-    if (spy.mode != SPY_DROP)
-        __real_glBegin(mode);
-}
-
-void __wrap_glEnd(void)
+void __wrap_glEnableClientState(GLenum array)
 {
     if (gl_spy().mode != SPY_DROP)
-        __real_glEnd();
+        __real_glEnableClientState(array);
 }
 
-void __wrap_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+void __wrap_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void *pointer)
 {
-    GlSpy &spy = gl_spy();
-    float *c = spy.current.color;
-    c[0] = r, c[1] = g, c[2] = b, c[3] = a;
-    if (spy.mode != SPY_DROP)
-        __real_glColor4f(r, g, b, a);
+    note_array(&arrays().position, size, type, stride, pointer);
+    if (gl_spy().mode != SPY_DROP)
+        __real_glVertexPointer(size, type, stride, pointer);
 }
 
-void __wrap_glTexCoord2f(GLfloat u, GLfloat v)
+void __wrap_glColorPointer(GLint size, GLenum type, GLsizei stride, const void *pointer)
 {
-    GlSpy &spy = gl_spy();
-    spy.current.u = u;
-    spy.current.v = v;
-    if (spy.mode != SPY_DROP)
-        __real_glTexCoord2f(u, v);
+    note_array(&arrays().color, size, type, stride, pointer);
+    if (gl_spy().mode != SPY_DROP)
+        __real_glColorPointer(size, type, stride, pointer);
 }
 
-void __wrap_glVertex2f(GLfloat x, GLfloat y)
+void __wrap_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void *pointer)
+{
+    note_array(&arrays().texcoord, size, type, stride, pointer);
+    if (gl_spy().mode != SPY_DROP)
+        __real_glTexCoordPointer(size, type, stride, pointer);
+}
+
+void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     GlSpy &spy = gl_spy();
     if (spy.mode == SPY_RECORD) {
-        spy.current.x = x;
-        spy.current.y = y;
-        spy.vertices.push_back(spy.current);
+        spy.batches++;
+        const SpyArrays &a = arrays();
+        for (GLint i = first; i < first + count; i++) {
+            const float *p = element(a.position, i), *c = element(a.color, i), *t = element(a.texcoord, i);
+            spy.vertices.push_back({p[0], p[1], t[0], t[1], {c[0], c[1], c[2], c[3]}});
+        }
     }
     if (spy.mode != SPY_DROP)
-        __real_glVertex2f(x, y);
+        __real_glDrawArrays(mode, first, count);
 }
 }
 
@@ -95,4 +133,14 @@ void gl_spy_record()
 void gl_spy_stop()
 {
     gl_spy().mode = SPY_FORWARD;
+}
+
+void gl_spy_drop_procs(GlProcs *gl)
+{
+    gl->VertexAttrib1f = no_attribute;
+    gl->EnableVertexAttribArray = no_index;
+    gl->DisableVertexAttribArray = no_index;
+    gl->VertexAttribPointer = no_pointer;
+    gl->UseProgram = no_program;
+    gl->UniformMatrix4fv = no_matrix;
 }

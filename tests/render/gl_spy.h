@@ -1,8 +1,9 @@
-// Watches the immediate-mode calls of the vertex module. The test programs
-// are linked with --wrap for glBegin, glEnd, glColor4f, glTexCoord2f and
-// glVertex2f, so every call the game makes passes through here first: it is
-// forwarded to GL as usual, recorded as well, or dropped. glEnable,
-// glDisable and glBindTexture are forwarded or dropped the same way.
+// Watches what the vertex module hands to GL. The test programs are linked
+// with --wrap for glDrawArrays and the three array pointers, so every draw
+// the game makes passes through here first: it is forwarded to GL as usual,
+// its vertices read from the arrays and recorded as well, or dropped.
+// glEnableClientState, glEnable, glDisable and glBindTexture are forwarded
+// or dropped the same way.
 #pragma once
 
 #include <vector>
@@ -11,7 +12,7 @@
 
 enum SpyMode { SPY_FORWARD, SPY_RECORD, SPY_DROP };
 
-// One glVertex2f with the state set before it.
+// One vertex of a draw call as GL reads it from the arrays.
 struct SpyVertex {
     float x, y;
     float u, v;
@@ -21,8 +22,7 @@ struct SpyVertex {
 struct GlSpy {
     SpyMode mode = SPY_FORWARD;
     std::vector<SpyVertex> vertices;
-    int batches = 0;      // glBegin calls seen
-    SpyVertex current = {};
+    int batches = 0;      // draw calls seen
 };
 
 GlSpy &gl_spy();
@@ -30,3 +30,6 @@ GlSpy &gl_spy();
 void gl_spy_record();
 // Back to plain forwarding; what was recorded stays.
 void gl_spy_stop();
+// Entry points of the shader attributes that do nothing, for measuring
+// the game's own work with SPY_DROP.
+void gl_spy_drop_procs(GlProcs *gl);

@@ -1,4 +1,7 @@
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/render/gl_spy.h"
 #include "tests/render/test_events.h"
@@ -53,8 +56,11 @@ protected:
         button_draw(&button, app());
         textured_batch_end();
         gl_spy_stop();
-        EXPECT_FALSE(gl_spy().vertices.empty());
-        const float *c = gl_spy().vertices.empty() ? gl_spy().current.color : gl_spy().vertices[0].color;
+        if (gl_spy().vertices.empty()) {
+            ADD_FAILURE() << "nothing drawn";
+            return {};
+        }
+        const float *c = gl_spy().vertices[0].color;
         return std::vector<float>(c, c + 4);
     }
     TestHost host;
@@ -136,7 +142,9 @@ TEST_F(Widgets, CheckboxTintAndLabelPlace)
     for (bool hovered : {false, true}) {
         mouse_at(hovered ? 0.03f : 0.06f, 0.82f);
         gl_spy_record();
+        textured_batch_begin(app()->sprite_sheet.texture);
         checkbox_draw(&box, app());
+        textured_batch_end();
         gl_spy_stop();
         ASSERT_EQ(gl_spy().vertices.size(), 4u);
         for (int i = 0; i < 4; i++)
@@ -146,7 +154,9 @@ TEST_F(Widgets, CheckboxTintAndLabelPlace)
     }
     // the label's line centred on the box, 0.01 to its right
     gl_spy_record();
+    textured_batch_begin(app()->font.texture);
     checkbox_draw_label(&box, app(), "I");
+    textured_batch_end();
     gl_spy_stop();
     ASSERT_EQ(gl_spy().vertices.size(), 4u);
     EXPECT_NEAR(gl_spy().vertices[0].x, 0.06f, 0.01f);
@@ -164,7 +174,9 @@ TEST_F(Widgets, RotatedSpriteTurnsClockwise)
     for (int32_t q = 0; q < 4; q++) {
         SCOPED_TRACE(q);
         gl_spy_record();
+        textured_batch_begin(app()->sprite_sheet.texture);
         sprite_draw_rotated(app(), SPRITE_ARROW, q, Vec2{0, 0}, Vec2{1, 1});
+        textured_batch_end();
         gl_spy_stop();
         const std::vector<SpyVertex> &v = gl_spy().vertices;
         ASSERT_EQ(v.size(), 4u);
@@ -176,6 +188,54 @@ TEST_F(Widgets, RotatedSpriteTurnsClockwise)
         EXPECT_EQ(v[2].x, 1 - lower_left_lands[q].x);
         EXPECT_EQ(v[2].y, 1 - lower_left_lands[q].y);
     }
+}
+
+// A rectangle as the spy saw its four vertices.
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+Box box_of(const SpyVertex *v)
+{
+    Box b = {v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < 4; i++) {
+        b.x0 = std::min(b.x0, v[i].x);
+        b.y0 = std::min(b.y0, v[i].y);
+        b.x1 = std::max(b.x1, v[i].x);
+        b.y1 = std::max(b.y1, v[i].y);
+    }
+    return b;
+}
+
+TEST_F(Widgets, RectOutlineIsAPinwheelCoveringTheRingOnce)
+{
+    const float x = 0.2f, y = 0.3f, w = 0.4f, h = 0.25f, t = 0.01f;
+    gl_spy_record();
+    vertex_begin(GL_QUADS);
+    draw_rect_outline(x, y, w, h, t);
+    vertex_end();
+    gl_spy_stop();
+    const std::vector<SpyVertex> &v = gl_spy().vertices;
+    ASSERT_EQ(v.size(), 16u);
+    const Box want[4] = {
+        {x + t, y - t, x + w + t, y + t},          // bottom
+        {x + w - t, y + t, x + w + t, y + h + t},  // right
+        {x - t, y + h - t, x + w - t, y + h + t},  // top
+        {x - t, y - t, x + t, y + h - t},          // left
+    };
+    float area = 0;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        Box b = box_of(&v[size_t(4 * i)]);
+        EXPECT_FLOAT_EQ(b.x0, want[i].x0);
+        EXPECT_FLOAT_EQ(b.y0, want[i].y0);
+        EXPECT_FLOAT_EQ(b.x1, want[i].x1);
+        EXPECT_FLOAT_EQ(b.y1, want[i].y1);
+        area += (b.x1 - b.x0) * (b.y1 - b.y0);
+    }
+    // no overlap: the bands add up to the ring exactly
+    float ring = (w + 2 * t) * (h + 2 * t) - (w - 2 * t) * (h - 2 * t);
+    EXPECT_NEAR(area, ring, 1e-6f);
 }
 
 }  // namespace

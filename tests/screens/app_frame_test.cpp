@@ -54,16 +54,16 @@ void with_server(AppState *app) { app->link.server = FAKE_SERVER; }
 void with_client(AppState *app) { app->link.client = FAKE_CLIENT; }
 void with_dialog(AppState *app)
 {
-    app->editor_dialog = DIALOG_OPEN;
-    app->editor_tool = TOOL_TILES;
-    app->unsaved_changes = true;
+    app->editor.dialog = DIALOG_OPEN;
+    app->editor.tool = TOOL_TILES;
+    app->editor.unsaved_changes = true;
 }
 void with_tool(AppState *app)
 {
-    app->editor_tool = TOOL_ZELKS;
-    app->unsaved_changes = true;
+    app->editor.tool = TOOL_ZELKS;
+    app->editor.unsaved_changes = true;
 }
-void with_unsaved(AppState *app) { app->unsaved_changes = true; }
+void with_unsaved(AppState *app) { app->editor.unsaved_changes = true; }
 void game_running(AppState *app)
 {
     game_init_default(&app->game);
@@ -102,9 +102,9 @@ TEST_F(Frame, EscapeOnEveryScreen)
         SCOPED_TRACE(c.name);
         closed.clear();
         memset(&app()->link, 0, sizeof app()->link);
-        app()->editor_dialog = DIALOG_NONE;
-        app()->editor_tool = TOOL_NONE;
-        app()->unsaved_changes = false;
+        app()->editor.dialog = DIALOG_NONE;
+        app()->editor.tool = TOOL_NONE;
+        app()->editor.unsaved_changes = false;
         app()->quit_prompt = 0;
         app()->game.zelk_count = 0;
         host.platform().quit = 0;
@@ -123,8 +123,8 @@ TEST_F(Frame, EscapeOnEveryScreen)
     app()->screen = SCREEN_EDITOR;
     with_dialog(app());
     escape();
-    EXPECT_EQ(app()->editor_dialog, DIALOG_NONE);
-    EXPECT_EQ(app()->editor_tool, TOOL_NONE);
+    EXPECT_EQ(app()->editor.dialog, DIALOG_NONE);
+    EXPECT_EQ(app()->editor.tool, TOOL_NONE);
 }
 
 TEST_F(Frame, EscapeTwiceLeavesARunningGame)
@@ -167,7 +167,7 @@ TEST_F(Frame, AnyOtherKeyClosesThePrompt)
 TEST_F(Frame, EscapeTwiceFromTheEditorPrompt)
 {
     app()->screen = SCREEN_EDITOR;
-    app()->unsaved_changes = true;
+    app()->editor.unsaved_changes = true;
     escape();
     EXPECT_TRUE(app()->quit_prompt);
     escape();

@@ -130,21 +130,21 @@ TEST_F(Menus, EntriesLeadToTheirScreens)
 TEST_F(Menus, CreateAMapStartsTheEditorAfresh)
 {
     host.move(0.02f, 0.02f);
-    app()->editor_tool = TOOL_ZELKS;
-    app()->editor_dialog = DIALOG_SAVE_AS;
-    app()->unsaved_changes = true;
-    strcpy(app()->name_box.text, "old");
-    strcpy(app()->map_name, "old map");
+    app()->editor.tool = TOOL_ZELKS;
+    app()->editor.dialog = DIALOG_SAVE_AS;
+    app()->editor.unsaved_changes = true;
+    strcpy(app()->editor.name_box.text, "old");
+    strcpy(app()->editor.map_name, "old map");
     app()->game.width = 50;
     app()->game.zelk_count = 0;
     app()->main_menu.selected = 3;
     key(KEY_ENTER);
     EXPECT_EQ(app()->screen, SCREEN_EDITOR);
-    EXPECT_EQ(app()->editor_tool, TOOL_NONE);
-    EXPECT_EQ(app()->editor_dialog, DIALOG_NONE);
-    EXPECT_FALSE(app()->unsaved_changes);
-    EXPECT_STREQ(app()->name_box.text, "");
-    EXPECT_STREQ(app()->map_name, "");
+    EXPECT_EQ(app()->editor.tool, TOOL_NONE);
+    EXPECT_EQ(app()->editor.dialog, DIALOG_NONE);
+    EXPECT_FALSE(app()->editor.unsaved_changes);
+    EXPECT_STREQ(app()->editor.name_box.text, "");
+    EXPECT_STREQ(app()->editor.map_name, "");
     EXPECT_EQ(app()->game.width, 5);
     EXPECT_EQ(app()->game.height, 6);
     EXPECT_EQ(app()->game.zelk_count, 8u);

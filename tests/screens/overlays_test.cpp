@@ -146,7 +146,9 @@ TEST_F(Overlays, ActionArrows)
     for (const ActionCase &c : kActions) {
         SCOPED_TRACE(c.name);
         gl_spy_record();
+        textured_batch_begin(app()->sprite_sheet.texture);
         action_draw(app(), &game(), &c.action, BLUE);
+        textured_batch_end();
         gl_spy_stop();
         const std::vector<SpyVertex> &v = gl_spy().vertices;
         if (!c.drawn) {
