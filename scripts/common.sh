@@ -58,7 +58,7 @@ run_sanitized_test_suite() {
 # package removed again without a trace in the system's folders.
 install_package_for_real() {
     local packages status
-    packages=$(mktemp -d /tmp/zelks-deb-XXXXXX)
+    packages=$(mktemp -d "${TMPDIR:-/tmp}/zelks-deb-XXXXXX")
     echo "Installing the Debian package for real"
     (cd "$root_dir/build" && cpack -G DEB -B "$packages" >/dev/null) &&
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$packages"/zelks_*.deb >/dev/null &&
