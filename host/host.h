@@ -106,6 +106,8 @@ struct PlatformServices {
     bool (*folder_stamp)(const char *path, FolderStamp *stamp);
     Connection *(*server_open)(NetAddress *out);
     bool (*server_accept)(Connection *server);
+    // Sends and receives: bytes moved, 0 when the call would block, -1 on an
+    // error (message set), NET_PEER_LEFT once the other side has gone.
     int32_t (*server_send)(Connection *server, const void *data, int32_t count);
     int32_t (*server_receive)(Connection *server, void *buffer, int32_t capacity);
     void (*server_close_peer)(Connection *server);
@@ -169,11 +171,15 @@ void folder_list_free(char **names);
 
 // Socket services (BSD sockets, non-blocking, IPv4).
 enum { NET_BASE_PORT = 4912, NET_PORT_TRIES = 16, NET_ERROR_SIZE = 256 };
+// What a send or receive returns once the other side has closed or reset the
+// connection: unlike 0, it will never turn into data.
+enum { NET_PEER_LEFT = -2 };
 
 // One network adapter as far as the address search cares.
 struct NetAdapter {
     uint32_t address;  // first IPv4 unicast address, as in `NetAddress`
     bool up;
+    bool running;      // has a link: a bridge that is up without one reaches nobody
     bool loopback;
 };
 
@@ -181,7 +187,8 @@ struct NetAdapter {
 // cannot be had. At most `capacity` are written.
 typedef bool (*NetAdapterSource)(NetAdapter *adapters, int32_t capacity, int32_t *count);
 bool net_system_adapters(NetAdapter *adapters, int32_t capacity, int32_t *count);
-// The last adapter that is up and not a loopback wins; false when none counts.
+// The last adapter that is up, running and not a loopback wins; false when
+// none counts.
 bool net_pick_local_address(const NetAdapter *adapters, int32_t count, uint32_t *address);
 
 Connection *server_open(NetAddress *out);

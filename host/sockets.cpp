@@ -8,6 +8,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -64,6 +65,14 @@ static bool would_block(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+// Messages are small and each waits for an answer: Nagle's algorithm would
+// hold one back until the last is acknowledged, a delayed ACK later.
+static void send_at_once(int fd)
+{
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 static void close_socket(int *fd)
 {
     if (*fd != NO_SOCKET)
@@ -75,7 +84,7 @@ bool net_pick_local_address(const NetAdapter *adapters, int32_t count, uint32_t 
 {
     bool found = false;
     for (int32_t i = 0; i < count; i++) {
-        if (!adapters[i].up || adapters[i].loopback)
+        if (!adapters[i].up || !adapters[i].running || adapters[i].loopback)
             continue;
         *address = adapters[i].address;  // the last one in the system's order wins
         found = true;
@@ -103,6 +112,7 @@ bool net_system_adapters(NetAdapter *adapters, int32_t capacity, int32_t *count)
         NetAdapter &adapter = adapters[*count];
         memcpy(&adapter.address, &ip->sin_addr.s_addr, 4);
         adapter.up = (entry->ifa_flags & IFF_UP) != 0;
+        adapter.running = (entry->ifa_flags & IFF_RUNNING) != 0;
         adapter.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
         names[(*count)++] = entry->ifa_name;
     }
@@ -187,8 +197,17 @@ bool server_accept(Connection *server)
     int peer = accept4(server->listen_socket, nullptr, nullptr, SOCK_NONBLOCK);
     if (peer < 0)
         return false;
+    send_at_once(peer);
     server->peer_socket = peer;
     return true;
+}
+
+// A peer that quits with our data unread resets the connection rather than
+// closing it: for the game both mean the same.
+static int32_t peer_left(void)
+{
+    set_net_error("The connection was closed by the other side.");
+    return NET_PEER_LEFT;
 }
 
 static int32_t socket_send(int fd, const void *data, int32_t count)
@@ -199,6 +218,8 @@ static int32_t socket_send(int fd, const void *data, int32_t count)
         return int32_t(n);
     if (would_block(errno))
         return 0;
+    if (errno == EPIPE || errno == ECONNRESET)
+        return peer_left();
     set_net_error("Error sending data over the internet (error code %d).", errno);
     return -1;
 }
@@ -206,10 +227,14 @@ static int32_t socket_send(int fd, const void *data, int32_t count)
 static int32_t socket_receive(int fd, void *buffer, int32_t capacity)
 {
     ssize_t n = recv(fd, buffer, size_t(capacity), 0);
-    if (n >= 0)
-        return int32_t(n);  // 0 also when the peer closed: it looks silent
+    if (n > 0)
+        return int32_t(n);
+    if (n == 0)
+        return capacity > 0 ? peer_left() : 0;  // the end of the stream
     if (would_block(errno))
         return 0;
+    if (errno == ECONNRESET)
+        return peer_left();
     set_net_error("Error receiving data over the internet (error code %d).", errno);
     return -1;
 }
@@ -255,6 +280,7 @@ Connection *client_open(const NetAddress *address)
         free(client);
         return nullptr;
     }
+    send_at_once(fd);
     client->socket = fd;
     client->server_address.sin_family = AF_INET;
     memcpy(&client->server_address.sin_addr.s_addr, &address->address, 4);

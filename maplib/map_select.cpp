@@ -1,25 +1,8 @@
 // The map selection screen before a hot-seat or hosted game.
 #include "maplib/maplib.h"
 
-#include <stdlib.h>
-
+#include "net/net.h"
 #include "screens/screens.h"
-
-// A loaded map becomes a hosted game: the host's side is drawn at random and
-// the server opened; the join code screen takes over.
-static void start_hosting(AppState *app)
-{
-    app->game.controlled_player = uint8_t(rand() % 2);
-    app->game.mode = MODE_NETWORK;
-    app->link.server = app->services.server_open(&app->link.local_address);
-    if (!app->link.server) {
-        show_error(app, SCREEN_MAIN_MENU, false, "%s", app->services.last_error());
-        return;
-    }
-    app->link.link_id = app->link.local_address.game_id;
-    app->net_step = 0;
-    app->screen = SCREEN_HOST;
-}
 
 void map_select_frame(Platform *platform)
 {
@@ -43,7 +26,7 @@ void map_select_frame(Platform *platform)
                 app->game.controlled_player = 0;
                 app->screen = SCREEN_GAME;
             } else {
-                start_hosting(app);
+                host_start(app);
             }
         } else if (loaded == 0) {
             show_error(app, SCREEN_MAIN_MENU, false, "Map not found.");

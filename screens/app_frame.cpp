@@ -97,6 +97,15 @@ static void screen_frame(AppState *app, Platform *platform)
     case SCREEN_SELECT_MAP:
         map_select_frame(platform);
         break;
+    case SCREEN_HOST:
+        host_screen_frame(platform);
+        break;
+    case SCREEN_CONNECTING:
+        connecting_screen_frame(platform);
+        break;
+    case SCREEN_JOIN:
+        join_screen_frame(platform);
+        break;
     case SCREEN_EDITOR:
         editor_frame(platform);
         break;
@@ -133,6 +142,7 @@ void app_frame(Platform *platform)
     if (!app->initialized)
         first_frame(app, platform);
     fonts_follow_window(app);
+    link_pump(app);
 
     events_pre_pass(app, platform);
     if (app->screen <= SCREEN_ACCESSIBILITY_SETTINGS)
@@ -140,6 +150,10 @@ void app_frame(Platform *platform)
     screen_frame(app, platform);
     if (platform->quit)
         return;
+    // back on the main menu, however it got there, no connection is of use:
+    // closing it frees the port and tells the other side
+    if (app->screen == SCREEN_MAIN_MENU)
+        link_release(app);
 
     // the overlays already see a screen change made above
     if (app->screen == SCREEN_EDITOR || app->screen == SCREEN_GAME)

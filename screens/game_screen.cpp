@@ -125,7 +125,9 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
             cancel_actions_at(game, hover);
         break;
     case EVENT_KEY_DOWN:
-        if (ev.key == KEY_SPACE)
+        if (ev.key == KEY_SPACE && game->mode == MODE_NETWORK)
+            turn_exchange_start(app);
+        else if (ev.key == KEY_SPACE)
             end_planning(game);
         else if (ev.key == KEY_R && app->ctrl_down)
             clear_actions(game);
@@ -146,6 +148,10 @@ static void actions_draw(const AppState *app)
         uint8_t p = game->controlled_player;
         for (uint32_t i = 0; p < PLAYER_COUNT && i < game->action_counts[p]; i++)
             action_draw(app, game, &game->actions[p][i], QUEUED_COLOR);
+    } else if (game->turn_state == TURN_WAIT_READY || game->turn_state == TURN_WAIT_ACTIONS) {
+        uint8_t p = game->controlled_player;
+        for (uint32_t i = 0; p < PLAYER_COUNT && i < game->action_counts[p]; i++)
+            action_draw(app, game, &game->actions[p][i], PLAYER_COLORS[p]);
     } else if (game->turn_state == TURN_RESOLVING) {
         // they disappear as the steps carry them out
         for (uint8_t p = 0; p < PLAYER_COUNT; p++)
@@ -217,6 +223,8 @@ void game_screen_frame(Platform *platform)
         if (game->turn_state == TURN_PLANNING)
             handle_event(app, platform->events[i], hover);
 
+    if (game->turn_state == TURN_WAIT_READY || game->turn_state == TURN_WAIT_ACTIONS)
+        turn_exchange_update(app);
     if (game->turn_state == TURN_RESOLVING)
         resolve_update(game, &app->scratch, app->dt);
 

@@ -89,6 +89,7 @@ struct AppState {
     Link link;
     PlatformServices services;   // copied every frame for code holding only AppState
     uint32_t net_step;
+    float hello_time;            // seconds the accepted joiner has spent on its hello
     TextBox join_box;
     TextBox search_box;
 
@@ -189,6 +190,11 @@ void accessibility_settings_frame(Platform *platform);
 // Game screen
 // Plans, resolves and ends the game held in `game`.
 void game_screen_frame(Platform *platform);
+// Space in a network game: "READY" goes out and the other side's answer is awaited.
+void turn_exchange_start(AppState *app);
+// Moves a waiting network turn on once the link is idle: the own actions
+// after the other side's "READY", the resolution after its actions.
+void turn_exchange_update(AppState *app);
 
 // Map editor: edits `game` in place.
 // "Create a map": every editor field reset and the built-in 5 x 6 map.

@@ -21,7 +21,7 @@ install_packages() {
 game_packages=(cmake g++ make libsdl2-dev libstb-dev libgl1-mesa-dev libgl1-mesa-dri)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool wmctrl
                openbox imagemagick python3 clang libclang-rt-14-dev
-               desktop-file-utils appstream man-db dpkg-dev file lintian)
+               desktop-file-utils appstream man-db dpkg-dev file lintian iproute2 tesseract-ocr)
 
 # Configures and builds build/ with the given extra CMake arguments.
 build_game() {
@@ -73,16 +73,19 @@ install_package_for_real() {
 }
 
 # The fuzz targets, one a line: its name, the largest input it must take
-# (its -max_len: a map file under 100000 bytes, a turn message of up to
-# 65536 after the 4 bytes that set up its game, a 1024 x 1024 sprite sheet
-# behind the longest header, the font buffer), and seed folders of the
-# sources beyond its own corpus.
+# (its -max_len: a map file under 100000 bytes; a message of up to 65536,
+# after the 4 bytes that set up a turn's game, or after the link's seed byte
+# and the length prefix; a 1024 x 1024 sprite sheet behind the longest
+# header; the font buffer), and seed folders of the sources beyond its own
+# corpus.
 fuzz_targets=(
     "game_read 99999 starting_maps"
     "turn_message_read 65540"
     "settings_read 4096"
     "bmp_read 4194442 assets"
     "font_bake 1048576 assets"
+    "link_receive 65541"
+    "hello 65536"
 )
 
 # Configures and builds the libFuzzer targets with clang in build-fuzz/.

@@ -28,6 +28,7 @@
 #                                 latest in $shot, succeeds
 #   wait_for_error_box            waits for the "Error" message box of a failed start ($box)
 #   wait_for_exit STATUS          waits for the game to end and checks its exit status
+# ZELKS_SCREEN sets the display's size and depth (1920x1080x24 unless set).
 # KEEP=1 leaves the working folder (named after the test script), with the
 # last screenshots and whatever the test saved there.
 
@@ -81,7 +82,7 @@ wait_until() {
 
 # The server picks a free display itself and writes its number once it
 # accepts connections, so tests running side by side never share one.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${ZELKS_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 display_ready() {
     [ -s "$work/display" ] && return 0
@@ -103,7 +104,7 @@ start_game() {
 
 window=
 window_mapped() {
-    window=$(xdotool search --pid "$game_pid" --name '^ZELKS$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --all --pid "$game_pid" --name '^ZELKS$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 wait_for_window() { wait_until "the game's window" window_mapped; }

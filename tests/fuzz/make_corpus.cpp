@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/net.h"
 #include "render/render.h"
 #include "serial/serial.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -24,21 +25,21 @@ enum { ENCODED_MAX = 22 + 2 * MAX_CELLS + 5 * MAX_ZELKS };
 
 std::filesystem::path out_dir;
 
-void save(const char *target, const std::string &name, const std::string &bytes)
+void save(const char *target, const std::string &name, const Bytes &bytes)
 {
     std::filesystem::path folder = out_dir / target;
     std::filesystem::create_directories(folder);
     std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), std::streamsize(bytes.size()));
+    file.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     if (!file) {
         fprintf(stderr, "cannot write %s/%s\n", target, name.c_str());
         exit(1);
     }
 }
 
-void save(const char *target, const std::string &name, const Bytes &bytes)
+void save_text(const char *target, const std::string &name, const std::string &text)
 {
-    save(target, name, std::string(bytes.begin(), bytes.end()));
+    save(target, name, Bytes(text.begin(), text.end()));
 }
 
 Bytes map_bytes(const Game *game, uint8_t controlled)
@@ -144,7 +145,7 @@ void map_seeds(Game *game)
         save("game_read", p.name, bytes);
     }
     save("game_read", "cut_mid_zelk", Bytes(base.begin(), base.end() - 7));
-    save("game_read", "empty", Bytes());
+    save("game_read", "empty", {});
 
     // the largest map there is: every cell of 100 x 100 a tile with a zelk
     blank_map(game, MAX_GRID_SIZE, MAX_GRID_SIZE);
@@ -242,11 +243,11 @@ void settings_seeds()
         {"crlf", "fullscreen: 0\r\nprevious: 1\r\n"},
     };
     for (const auto &seed : seeds)
-        save("settings_read", seed.name, std::string(seed.text));
+        save_text("settings_read", seed.name, std::string(seed.text));
     // a line of 300 characters comes in two pieces; a NUL ends a piece's text
-    save("settings_read", "long_line", std::string(253, '#') + "\nfullscreen: 0" + std::string(280, ' ') + "\n");
-    save("settings_read", "nul", std::string("previews: 0\0previews: 1\nlabel zelks: 5\n", 39));
-    save("settings_read", "many_digits", "previews: " + std::string(40, '9') + "\n");
+    save_text("settings_read", "long_line", std::string(253, '#') + "\nfullscreen: 0" + std::string(280, ' ') + "\n");
+    save_text("settings_read", "nul", std::string("previews: 0\0previews: 1\nlabel zelks: 5\n", 39));
+    save_text("settings_read", "many_digits", "previews: " + std::string(40, '9') + "\n");
 }
 
 TestBmp bmp(int32_t width, int32_t height)
@@ -259,25 +260,25 @@ TestBmp bmp(int32_t width, int32_t height)
 
 void bmp_seeds()
 {
-    save("bmp_read", "one_pixel", test_bmp_bytes(bmp(1, 1)));
-    save("bmp_read", "three_by_two", test_bmp_bytes(bmp(3, 2)));
+    save_text("bmp_read", "one_pixel", test_bmp_bytes(bmp(1, 1)));
+    save_text("bmp_read", "three_by_two", test_bmp_bytes(bmp(3, 2)));
     TestBmp offset = bmp(4, 4);
     offset.data_offset = 138;
-    save("bmp_read", "pixels_at_138", test_bmp_bytes(offset));
+    save_text("bmp_read", "pixels_at_138", test_bmp_bytes(offset));
     TestBmp bits = bmp(2, 2);
     bits.bits = 24;
-    save("bmp_read", "24_bits", test_bmp_bytes(bits));
+    save_text("bmp_read", "24_bits", test_bmp_bytes(bits));
     TestBmp top_down = bmp(2, -2);
     top_down.pixel_bytes = 2 * 2 * 4;
-    save("bmp_read", "top_down", test_bmp_bytes(top_down));
+    save_text("bmp_read", "top_down", test_bmp_bytes(top_down));
     TestBmp short_pixels = bmp(8, 8);
     short_pixels.pixel_bytes = 8 * 8 * 4 - 1;
-    save("bmp_read", "short_pixels", test_bmp_bytes(short_pixels));
-    save("bmp_read", "cut_in_header", test_bmp_bytes(bmp(1, 1)).substr(0, 29));
+    save_text("bmp_read", "short_pixels", test_bmp_bytes(short_pixels));
+    save_text("bmp_read", "cut_in_header", test_bmp_bytes(bmp(1, 1)).substr(0, 29));
     TestBmp largest = bmp(1024, 1024);
     largest.pixel_bytes = 16;
-    save("bmp_read", "larger_than_its_bytes", test_bmp_bytes(largest));
-    save("bmp_read", "not_bmp", std::string("PNG"));
+    save_text("bmp_read", "larger_than_its_bytes", test_bmp_bytes(largest));
+    save_text("bmp_read", "not_bmp", std::string("PNG"));
 }
 
 void font_seeds()
@@ -295,8 +296,46 @@ void font_seeds()
         options.cmap_format = f.format;
         options.long_loca = f.long_loca;
         options.maxp = f.maxp;
-        save("font_bake", f.name, test_font(options).bytes);
+        save_text("font_bake", f.name, test_font(options).bytes);
     }
+}
+
+Bytes framed(const Bytes &payload)
+{
+    Bytes bytes(4);
+    put_u32(bytes, 0, uint32_t(payload.size()));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes &part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// The link's input starts with the seed of its piece sizes; the hello's is
+// the payload alone, for a host whose game id is 0x1234.
+void net_seeds()
+{
+    const Bytes ready = {'R', 'E', 'A', 'D', 'Y'};
+    const Bytes hello = {0x34, 0x12, 2, 0, 0, 0};
+    Bytes too_long(4);
+    put_u32(too_long, 0, MAX_MESSAGE_SIZE + 1);
+    save("link_receive", "ready_then_hello", joined({{7}, framed(ready), framed(hello)}));
+    save("link_receive", "empty_message", joined({{1}, framed({})}));
+    save("link_receive", "too_long", joined({{3}, too_long, ready}));
+    save("link_receive", "cut_mid_prefix", {9, 5, 0});
+    save("link_receive", "cut_mid_payload", {200, 5, 0, 0, 0, 'R', 'E'});
+
+    save("hello", "right", hello);
+    save("hello", "wrong_id", {0x35, 0x12, 2, 0, 0, 0});
+    save("hello", "other_version", {0x34, 0x12, 3, 0, 0, 0});
+    save("hello", "version_cut_short", {0x34, 0x12, 2, 0});
+    save("hello", "trailing_bytes", joined({hello, ready}));
+    save("hello", "empty", {});
 }
 
 }  // namespace
@@ -314,6 +353,7 @@ int main(int argc, char **argv)
     settings_seeds();
     bmp_seeds();
     font_seeds();
+    net_seeds();
     free(game);
     return 0;
 }

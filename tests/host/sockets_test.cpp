@@ -1,38 +1,33 @@
 // The socket services over loopback. The adapter list is injected, so the
 // server's "local address" is 127.0.0.1 whatever adapters the machine has.
 #include <arpa/inet.h>
+#include <errno.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "tests/net/net_support.h"
 
 namespace {
 
-uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    return uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24;
-}
-
-const uint32_t LOOPBACK = ipv4(127, 0, 0, 1);
-
-bool loopback_as_lan(NetAdapter *adapters, int32_t, int32_t *count)
-{
-    adapters[0] = {LOOPBACK, true, false};
-    *count = 1;
-    return true;
-}
+// Adapters as the tables spell them: address, up, running, loopback.
+const bool UP = true, DOWN = false, RUNNING = true, NO_LINK = false, LOOP = true, LAN = false;
 
 bool loopback_only(NetAdapter *adapters, int32_t, int32_t *count)
 {
-    adapters[0] = {LOOPBACK, true, true};
-    adapters[1] = {ipv4(192, 168, 0, 9), false, false};  // down
-    *count = 2;
+    adapters[0] = {LOOPBACK, UP, RUNNING, LOOP};
+    adapters[1] = {ipv4(192, 168, 0, 9), DOWN, NO_LINK, LAN};
+    adapters[2] = {ipv4(172, 17, 0, 1), UP, NO_LINK, LAN};  // a bridge without a link
+    *count = 3;
     return true;
 }
 
@@ -57,17 +52,6 @@ int occupy(uint16_t port)
         return -1;
     }
     return fd;
-}
-
-// Polls until `done` holds, at most 400 times 5 ms.
-template <typename F> bool eventually(F done)
-{
-    for (int i = 0; i < 400; i++) {
-        if (done())
-            return true;
-        usleep(5000);
-    }
-    return false;
 }
 
 struct Pair {
@@ -119,15 +103,22 @@ TEST(LocalAddress, LastAdapterThatCountsWins)
         uint32_t address;
     } cases[] = {
         {{}, false, 0},
-        {{{LOOPBACK, true, true}}, false, 0},
-        {{{ipv4(10, 0, 0, 5), false, false}}, false, 0},
-        {{{ipv4(10, 0, 0, 5), true, false}}, true, ipv4(10, 0, 0, 5)},
-        {{{ipv4(10, 0, 0, 5), true, false}, {ipv4(192, 168, 0, 37), true, false}},
+        {{{LOOPBACK, UP, RUNNING, LOOP}}, false, 0},
+        {{{ipv4(10, 0, 0, 5), DOWN, NO_LINK, LAN}}, false, 0},
+        {{{ipv4(10, 0, 0, 5), DOWN, RUNNING, LAN}}, false, 0},
+        {{{ipv4(10, 0, 0, 5), UP, NO_LINK, LAN}}, false, 0},
+        {{{ipv4(10, 0, 0, 5), UP, RUNNING, LAN}}, true, ipv4(10, 0, 0, 5)},
+        {{{ipv4(10, 0, 0, 5), UP, RUNNING, LAN}, {ipv4(192, 168, 0, 37), UP, RUNNING, LAN}},
          true, ipv4(192, 168, 0, 37)},
-        {{{ipv4(10, 0, 0, 5), true, false}, {LOOPBACK, true, true}, {ipv4(172, 16, 1, 2), false, false}},
+        {{{ipv4(10, 0, 0, 5), UP, RUNNING, LAN}, {LOOPBACK, UP, RUNNING, LOOP},
+          {ipv4(172, 16, 1, 2), DOWN, NO_LINK, LAN}},
          true, ipv4(10, 0, 0, 5)},
+        // a container bridge that is up without a link, last in the list, is passed over
+        {{{ipv4(192, 168, 0, 37), UP, RUNNING, LAN}, {ipv4(172, 17, 0, 1), UP, NO_LINK, LAN}},
+         true, ipv4(192, 168, 0, 37)},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.adapters.size() << " adapters, want " << std::hex << c.address);
         uint32_t address = 0;
         EXPECT_EQ(net_pick_local_address(c.adapters.data(), int32_t(c.adapters.size()), &address), c.found);
         EXPECT_EQ(address, c.address);
@@ -143,6 +134,72 @@ TEST(LocalAddress, SystemListHoldsLoopback)
     for (int32_t i = 0; i < count; i++)
         loopback |= adapters[i].loopback && adapters[i].address == LOOPBACK;
     EXPECT_TRUE(loopback);
+}
+
+// Runs in a child process inside a fresh network namespace: a veth end whose
+// peer is down is up without a link, and only counts once the peer is up.
+std::string adapters_in_fresh_namespace()
+{
+    if (unshare(CLONE_NEWNET) != 0)
+        return std::string("unshare: ") + strerror(errno);
+    if (system("ip link set lo up && ip link add zelks0 type veth peer name zelks1 &&"
+               " ip addr add 10.77.0.1/24 dev zelks0 && ip addr add 10.77.0.2/24 dev zelks1 &&"
+               " ip link set zelks0 up") != 0)
+        return "could not set up the veth pair";
+    NetAdapter adapters[64];
+    int32_t count = 0;
+    uint32_t address = 0;
+    const NetAdapter *near = nullptr, *far = nullptr;
+    if (!net_system_adapters(adapters, 64, &count))
+        return "no adapter list";
+    for (int32_t i = 0; i < count; i++) {
+        near = adapters[i].address == ipv4(10, 77, 0, 1) ? &adapters[i] : near;
+        far = adapters[i].address == ipv4(10, 77, 0, 2) ? &adapters[i] : far;
+    }
+    if (!near || !far)
+        return "the veth pair is not listed";
+    if (!near->up || near->running || near->loopback || far->up || far->running)
+        return "the flags of a veth end without a link are wrong";
+    if (net_pick_local_address(adapters, count, &address))
+        return "an adapter without a link was picked";
+
+    if (system("ip link set zelks1 up") != 0)
+        return "could not bring the peer up";
+    // the link comes up a moment later
+    for (int i = 0; i < 400 && !near->running; i++) {
+        usleep(5000);
+        net_system_adapters(adapters, 64, &count);
+    }
+    if (!net_pick_local_address(adapters, count, &address) ||
+        (address != ipv4(10, 77, 0, 1) && address != ipv4(10, 77, 0, 2)))
+        return "no end of the working pair was picked";
+    return "";
+}
+
+TEST(LocalAddress, SystemListPassesOverAdaptersWithoutALink)
+{
+    ASSERT_EQ(geteuid(), 0u) << "this test makes a network namespace of its own and must run as root";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        std::string problem = adapters_in_fresh_namespace();
+        ssize_t written = write(out[1], problem.data(), problem.size());
+        _exit(written == ssize_t(problem.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string problem;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(out[0], chunk, sizeof chunk)) > 0)
+        problem.append(chunk, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(problem, "");
 }
 
 TEST(ServerOpen, WithoutAnAddressGivesTheMessage)
@@ -211,28 +268,60 @@ TEST(Connection, BytesCrossBothWaysInPieces)
     EXPECT_EQ(server_receive(pair.server, buffer, 8), 0);  // nothing waiting
 }
 
-TEST(Connection, ClosedPeerReadsAsSilence)
+TEST(Connection, APeerThatLeftIsToldFromSilence)
 {
     Pair pair;
     ASSERT_NO_FATAL_FAILURE(pair.open());
+    char buffer[8];
+    EXPECT_EQ(server_receive(pair.server, buffer, 8), 0);  // silent, but there
+    EXPECT_EQ(client_send(pair.client, "ab", 2), 2);
     client_close(pair.client);
     pair.client = nullptr;
-    char buffer[8];
-    for (int i = 0; i < 5; i++)
-        EXPECT_EQ(server_receive(pair.server, buffer, 8), 0);
+    // what was sent before the close still arrives, then the end, every time
+    std::vector<int32_t> pieces;
+    EXPECT_EQ(receive_all(pair.server, server_receive, 2, 8, &pieces), "ab");
+    int32_t result = 0;
+    ASSERT_TRUE(eventually([&] { return (result = server_receive(pair.server, buffer, 8)) != 0; }));
+    EXPECT_EQ(result, NET_PEER_LEFT);
+    EXPECT_EQ(server_receive(pair.server, buffer, 8), NET_PEER_LEFT);
 }
 
-TEST(Connection, SendingToAGonePeerFailsWithoutEndingTheProgram)
+TEST(Connection, APeerThatQuitWithDataUnreadHasLeftToo)
+{
+    // our bytes sit unread in the peer when it goes, so it resets the connection
+    NetAddress address = {};
+    Connection *server = server_open_from(&address, loopback_as_lan);
+    ASSERT_NE(server, nullptr) << net_last_error();
+    int peer = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(address.port);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    ASSERT_TRUE(eventually([&] { return server_accept(server); }));
+    EXPECT_EQ(server_send(server, "READY", 5), 5);
+    ASSERT_TRUE(eventually([&] {
+        int pending = 0;
+        return ioctl(peer, FIONREAD, &pending) == 0 && pending == 5;
+    }));
+    close(peer);
+    char buffer[8];
+    int32_t result = 0;
+    ASSERT_TRUE(eventually([&] { return (result = server_receive(server, buffer, 8)) != 0; }));
+    EXPECT_EQ(result, NET_PEER_LEFT);
+    server_close(server);
+}
+
+TEST(Connection, SendingToAGonePeerSaysItLeftWithoutEndingTheProgram)
 {
     Pair pair;
     ASSERT_NO_FATAL_FAILURE(pair.open());
     client_close(pair.client);
     pair.client = nullptr;
     char block[4096] = {};
-    bool failed = eventually([&] { return server_send(pair.server, block, sizeof block) < 0; });
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(strncmp(net_last_error(), "Error sending data over the internet (error code ", 49), 0)
-        << net_last_error();
+    int32_t result = 0;
+    ASSERT_TRUE(eventually([&] { return (result = server_send(pair.server, block, sizeof block)) < 0; }));
+    EXPECT_EQ(result, NET_PEER_LEFT);
 }
 
 TEST(Connection, ServerTakesANewPeerAfterClosingTheOld)

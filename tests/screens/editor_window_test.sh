@@ -27,30 +27,7 @@ open_window() {
     middle=$(python3 -c "print($width / $height / 2)")
 }
 
-# Screen pixel of a point in window-height units; of a hex's centre with the
-# grid fitted as the editor (e) or the game screen (g) fits it, followed by
-# the hex's radius in pixels.
-pixel() { python3 -c "h=$height; print($left + round($1 * h), $top + round((1 - $2) * h))"; }
-hex() {
-    python3 - "$@" <<PY
-import sys
-where, cols, rows, c, row = sys.argv[1], *map(int, sys.argv[2:])
-w, h = $width, $height
-aspect = w / h
-if where == 'e':
-    x0, y0, x1, y1 = 0.1, 0.14, aspect - 0.15, 0.85
-else:
-    x0, y0, x1, y1 = 0, 0, aspect, 0.9
-dx, dy = x1 - x0, y1 - y0
-r = min(2 * dx / (3 * cols + 1), dy / (2 * rows + 1) * 1.1547005)
-view_x = x0 + dx / 2 - r * (3 * cols + 1) / 4
-view_y = y0 + dy / 2 - r * 1.7320508 * (rows + 0.5) / 2
-half = r * 0.8660254
-x = view_x + r + 1.5 * r * c
-y = view_y + half + 2 * half * row + (half if c % 2 else 0)
-print($left + round(x * h), $top + round((1 - y) * h), round(r * h))
-PY
-}
+source "$(dirname "$0")/../window_geometry.sh"
 
 # Share, in percent, of a 21 x 21 square around a pixel of the latest
 # screenshot in player 0's blue, player 1's red, or near black.

@@ -13,26 +13,7 @@ wait_for_window
 wait_for_focus
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
-# Pixel position, from the top-left corner, of a point in window-height
-# units; of the Duel map's hexes, fitted as the game screen fits a board into
-# the window below its top tenth, followed by the hex's radius in pixels.
-pixel() { python3 -c "h=$height; print(round($1 * h), round((1 - $2) * h))"; }
-hex() {
-    python3 - "$1" "$2" <<PY
-import sys
-w, h = $width, $height
-aspect = w / h
-cols, rows = 5, 6
-r = min(2 * aspect / (3 * cols + 1), 0.9 / (2 * rows + 1) * 1.1547005)
-view_x = aspect / 2 - r * (3 * cols + 1) / 4
-view_y = 0.45 - r * 1.7320508 * (rows + 0.5) / 2
-c, row = int(sys.argv[1]), int(sys.argv[2])
-half = r * 0.8660254
-x = view_x + r + 1.5 * r * c
-y = view_y + half + 2 * half * row + (half if c % 2 else 0)
-print(round(x * h), round((1 - y) * h), round(r * h))
-PY
-}
+source "$(dirname "$0")/../window_geometry.sh"
 
 # Share, in percent, of the pixels in a 21 x 21 square around a point of the
 # latest screenshot that carry player 0's colour, a clear blue over red and green.
@@ -94,8 +75,8 @@ wait_for_change
 xdotool type --delay 60 "Duel"
 xdotool key Return
 
-read -r fx fy r < <(hex 0 1)
-read -r tx ty _ < <(hex 1 1)
+read -r fx fy r < <(hex g 5 6 0 1)
+read -r tx ty _ < <(hex g 5 6 1 1)
 wait_for_screen "a zelk of player 0 at (0, 1) before the move" blue_at_least 40 "$fx" "$fy"
 blue_at_most 5 "$tx" "$ty" || fail "(1, 1) is not empty before the move ($seen)"
 [ -z "${KEEP:-}" ] || cp "$shot" "$work/before.ppm"
