@@ -46,11 +46,28 @@ run_test_suite() {
 # draws false ones. The leaks overlooked are listed, with why, in
 # tests/leak_suppressions.txt.
 run_sanitized_test_suite() {
-    cmake -S "$root_dir" -B "$root_dir/build-sanitize" -DBUILD_TESTING=ON -DZELKS_SANITIZE=ON >/dev/null &&
-        cmake --build "$root_dir/build-sanitize" -j "$(nproc)" &&
-        (export LSAN_OPTIONS="suppressions=$root_dir/tests/leak_suppressions.txt:print_suppressions=0" \
-                UBSAN_OPTIONS=print_stacktrace=1
-         run_test_suite "$root_dir/build-sanitize")
+    local build=$root_dir/build-sanitize
+    cmake -S "$root_dir" -B "$build" -DBUILD_TESTING=ON -DZELKS_SANITIZE=ON >/dev/null &&
+        cmake --build "$build" -j "$(nproc)" || return 1
+    export LSAN_OPTIONS="suppressions=$root_dir/tests/leak_suppressions.txt:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1
+    run_test_suite "$build" && return 0
+    only_leak_checks_crashed "$build/Testing/Temporary/LastTest.log" || return 1
+    echo "Only LeakSanitizer's own check crashed; those tests run once more"
+    (cd "$build" && ctest --rerun-failed --output-on-failure)
+}
+
+# LeakSanitizer's check at the end of a process stops all of its threads,
+# and on a busy machine it has crashed doing so ("Tracer caught signal 11",
+# then "LeakSanitizer has encountered a fatal error"): a check that never
+# ran, not a finding. True when every failed test of the log failed that
+# way and reported nothing else.
+only_leak_checks_crashed() {
+    awk '/^[0-9]+\/[0-9]+ Test: / { crashed = 0; reported = 0 }
+         /LeakSanitizer has encountered a fatal error/ { crashed = 1 }
+         /ERROR: (Address|Leak)Sanitizer: |runtime error: |\[  FAILED  \]|^FAIL: / { reported = 1 }
+         /^Test [^tP]/ { failed++; if (!crashed || reported) other++ }
+         END { exit !(failed > 0 && other == 0) }' "$1"
 }
 
 # On a throwaway machine only (CI runs as root): the package installed as a
