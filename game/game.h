@@ -64,11 +64,19 @@ struct Action {
     HexPos to;
 };
 
+// How the player has zoomed into the board: never saved or sent, and back
+// to the fitted view (zoom 0 or 1) whenever a game is read or made.
+struct BoardView {
+    float zoom;                  // times the fitted hex size
+    float centre_x, centre_y;    // grid point shown mid-area, in hex sizes from the grid's lower-left corner
+};
+
 struct Game {
     uint32_t mode;               // GameMode
     uint32_t turn_state;         // TurnState
     float view_x, view_y;        // screen position of the grid's lower-left corner
     float hex_size;              // circumradius on screen; 0 until fitted
+    BoardView view;
     uint16_t width, height;      // 1..100 cells
     uint16_t turn_points;        // each player's budget at the start of a turn
     int16_t turn_points_increment;

@@ -31,9 +31,10 @@ enum Key : uint16_t {
     KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9,
     KEY_F10, KEY_F11, KEY_F12,
     KEY_LCTRL, KEY_RCTRL, KEY_LSHIFT, KEY_RSHIFT, KEY_ENTER,
+    KEY_HOME,
     KEY_COUNT,
 };
-static_assert(KEY_COUNT == 63, "the key table has 63 codes");
+static_assert(KEY_COUNT == 64, "the key table has 64 codes");
 
 enum EventKind : uint8_t {
     EVENT_KEY_UP = 0,
@@ -55,8 +56,13 @@ struct PlatformMouse {
     uint8_t buttons;   // mouse move: held-button mask as in `mouse_buttons`
 };
 
+// Modifiers held at an event, as the game's pre-pass counts them walking the
+// queue in order; the host leaves them 0.
+enum { MOD_CTRL = 1, MOD_SHIFT = 2 };
+
 struct PlatformEvent {
     uint8_t kind;      // EventKind
+    uint8_t modifiers; // MOD_CTRL | MOD_SHIFT; set by the game, not the host
     union {            // 16 bytes; what a kind does not use stays zero
         uint16_t key;
         PlatformMouse mouse;
@@ -142,6 +148,15 @@ struct Platform {
     uint8_t fullscreen;        // in/out: the game's wish
     double dt;                 // seconds since the previous frame
 };
+
+inline bool event_ctrl(const PlatformEvent &event)
+{
+    return event.modifiers & MOD_CTRL;
+}
+inline bool event_shift(const PlatformEvent &event)
+{
+    return event.modifiers & MOD_SHIFT;
+}
 
 // The game's single entry point, defined by the screens.
 void app_frame(Platform *platform);

@@ -41,6 +41,7 @@ Key key_from_sdl_keycode(int32_t keycode)
     case SDLK_LSHIFT: return KEY_LSHIFT;
     case SDLK_RSHIFT: return KEY_RSHIFT;
     case SDLK_RETURN: return KEY_ENTER;
+    case SDLK_HOME: return KEY_HOME;
     default: return KEY_NONE;
     }
 }
@@ -70,6 +71,7 @@ int32_t key_scancode(Key key)
     case KEY_LSHIFT: return SDL_SCANCODE_LSHIFT;
     case KEY_RSHIFT: return SDL_SCANCODE_RSHIFT;
     case KEY_ENTER: return SDL_SCANCODE_RETURN;
+    case KEY_HOME: return SDL_SCANCODE_HOME;
     default: return 0;  // never held
     }
 }

@@ -13,11 +13,18 @@ enum { TEMP_PATH_SIZE = MAP_PATH_SIZE + 16 };
 
 static const char TEMP_SUFFIX[] = ".saving";
 
-bool is_temporary_file(const char *name)
+bool is_stale_map_save(const char *name)
 {
     size_t length = strlen(name);
     size_t suffix = sizeof TEMP_SUFFIX - 1;
-    return name[0] == '.' && length > suffix && strcmp(name + length - suffix, TEMP_SUFFIX) == 0;
+    if (name[0] != '.' || length < suffix + 2 || strcmp(name + length - suffix, TEMP_SUFFIX) != 0)
+        return false;
+    char map[MAP_RESULT_NAME_SIZE + 1] = {0};
+    size_t map_length = length - suffix - 1;
+    if (map_length > MAP_RESULT_NAME_SIZE - 1)
+        return false;
+    memcpy(map, name + 1, map_length);
+    return map_name_usable(map);
 }
 
 // "maps/duel" gives "maps/.duel.saving": hidden, and beside the target so

@@ -46,13 +46,13 @@ static int compare_ignoring_case(const void *a, const void *b)
     return strcasecmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
 }
 
-// Keeps the names that hold the search text and sorts them; the dropped
-// ones are released at once. Returns how many are kept.
+// Keeps the names that can be opened and hold the search text, and sorts
+// them; the dropped ones are released at once. Returns how many are kept.
 static int32_t names_filter_and_sort(char **names, const char *search)
 {
     int32_t kept = 0;
     for (int32_t i = 0; names[i]; i++) {
-        if (!is_temporary_file(names[i]) && contains_ignoring_case(names[i], search))
+        if (map_name_usable(names[i]) && contains_ignoring_case(names[i], search))
             names[kept++] = names[i];
         else
             free(names[i]);

@@ -38,10 +38,36 @@ static void copy_file(const char *from, const char *to)
         remove(to);
 }
 
+bool map_name_usable(const char *name)
+{
+    size_t length = strnlen(name, MAP_RESULT_NAME_SIZE);
+    return length > 0 && length < MAP_RESULT_NAME_SIZE && all_chars_pass(name, filter_map_name);
+}
+
+// Only names of exactly our own form: another program's files stay.
+static void stale_saves_remove(AppState *app)
+{
+    char **names = app->services.list_directory("maps");
+    if (!names)
+        return;
+    for (char **name = names; *name; name++) {
+        if (is_stale_map_save(*name)) {
+            char path[MAP_PATH_SIZE];
+            map_path(path, *name);
+            remove(path);
+        }
+        free(*name);
+    }
+    free(names);
+}
+
 void map_folders_prepare(AppState *app)
 {
     // an existing folder is never seeded again, even when it is empty
-    if (app->services.create_directory("maps") != 1)
+    int created = app->services.create_directory("maps");
+    if (created == 0)
+        stale_saves_remove(app);
+    if (created != 1)
         return;
     char **names = app->services.list_directory("starting_maps");
     if (!names)

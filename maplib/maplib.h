@@ -26,7 +26,8 @@ enum {
 
 // Map storage
 // First-frame set-up: creates `maps` and, only when it did not exist, copies
-// every regular file of `starting_maps` into it.
+// every regular file of `starting_maps` into it; in a folder that was there,
+// removes the saves that a crash left half done.
 void map_folders_prepare(AppState *app);
 // Writes the game to maps/<name>; failures go to the error screen, which
 // returns to the editor. True when the file was written completely.
@@ -40,8 +41,11 @@ enum FileReplaceResult { FILE_REPLACED, FILE_OPEN_FAILED, FILE_WRITE_FAILED };
 // beside it; the old file stays as it was unless the new one is complete.
 // FILE_REPLACED once the new file and its name are both on disk.
 FileReplaceResult file_replace(const char *path, const void *data, size_t size);
-// Whether a name in a folder listing is one of our temporary files.
-bool is_temporary_file(const char *name);
+// A name the game can open: 1 to 15 characters that `filter_map_name` takes.
+bool map_name_usable(const char *name);
+// Whether a name in `maps` is a save of ours that a crash left half done:
+// exactly "." + a usable map name + ".saving".
+bool is_stale_map_save(const char *name);
 
 // Map picker
 enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };

@@ -33,19 +33,38 @@ void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r)
     sprite_draw(app, sprite, Vec2{centre.x - 0.6f * r, centre.y - 0.6f * r}, Vec2{1.2f * r, 1.2f * r});
 }
 
-// The player's number in decimal.
-void player_label(uint8_t player, char out[4])
+// The cells whose pictures can reach into the window: a zoomed board draws
+// only what shows.
+struct CellRange {
+    int32_t first_column, end_column, first_row, end_row;
+};
+
+int32_t clamp_index(float value, int32_t count)
 {
-    int n = 0;
-    if (player >= 100)
-        out[n++] = char('0' + player / 100);
-    if (player >= 10)
-        out[n++] = char('0' + player / 10 % 10);
-    out[n++] = char('0' + player % 10);
-    out[n] = 0;
+    if (value < 0)
+        return 0;
+    return value > float(count) ? count : int32_t(value);
+}
+
+CellRange visible_cells(const AppState *app, float r, Vec2 origin, int32_t columns, int32_t rows)
+{
+    if (r <= 0)
+        return CellRange{0, columns, 0, rows};
+    float h = HEX_HALF_HEIGHT * r;
+    // a column reaches r either side of its centre, a row h above and below,
+    // and odd columns stand h higher
+    return CellRange{clamp_index(floorf((-origin.x - 2 * r) / (1.5f * r)), columns),
+                     clamp_index(floorf((app->aspect - origin.x) / (1.5f * r)) + 1, columns),
+                     clamp_index(floorf((-origin.y - 3 * h) / (2 * h)), rows),
+                     clamp_index(floorf((1 - origin.y) / (2 * h)) + 1, rows)};
 }
 
 }  // namespace
+
+bool hex_shows(const AppState *app, Vec2 centre, float r)
+{
+    return centre.x > -r && centre.x < app->aspect + r && centre.y > -r && centre.y < 1 + r;
+}
 
 void program_use(const AppState *app, uint32_t program, int32_t transform)
 {
@@ -87,9 +106,14 @@ void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, floa
     const float TOWARD_BLUE[3] = {0, 0, 1};
     HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, origin);
 
+    CellRange cells = visible_cells(app, r, origin, columns, rows);
+    // opaque tiles cover what lies under them: blending them only costs
+    bool opaque = alpha >= 1;
+    if (opaque)
+        glDisable(GL_BLEND);
     hex_batch_begin(app);
-    for (int32_t row = 0; row < rows; row++) {
-        for (int32_t column = 0; column < columns; column++) {
+    for (int32_t row = cells.first_row; row < cells.end_row; row++) {
+        for (int32_t column = cells.first_column; column < cells.end_column; column++) {
             if (game && !game->tiles[row * columns + column])
                 continue;
             const float *rgb = TILE_COLORS[tile_color_index(uint32_t(column), uint32_t(row))];
@@ -101,12 +125,14 @@ void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, floa
     }
     vertex_end();
     app->gl.UseProgram(0);
+    if (opaque)
+        glEnable(GL_BLEND);
 
     if (!game)
         return;
     textured_batch_begin(app->sprite_sheet.texture);
-    for (int32_t row = 0; row < rows; row++) {
-        for (int32_t column = 0; column < columns; column++) {
+    for (int32_t row = cells.first_row; row < cells.end_row; row++) {
+        for (int32_t column = cells.first_column; column < cells.end_column; column++) {
             if (game->objects[row * columns + column] != 1)
                 continue;
             vertex_color(0.5f, 0.3f, 0, alpha);
@@ -116,7 +142,21 @@ void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, floa
     textured_batch_end();
 }
 
-void board_draw(const AppState *app, const Game *game, float alpha, bool highlight)
+void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right)
+{
+    float h = float(app->window_height);
+    int32_t x0 = int32_t(lroundf(lower_left.x * h)), y0 = int32_t(lroundf(lower_left.y * h));
+    int32_t x1 = int32_t(lroundf(upper_right.x * h)), y1 = int32_t(lroundf(upper_right.y * h));
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void board_clip_end(void)
+{
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void board_draw(AppState *app, const Game *game, float alpha, bool highlight)
 {
     grid_draw(app, game, game->hex_size, game_origin(game), alpha, game->width, game->height, highlight);
 
@@ -126,23 +166,8 @@ void board_draw(const AppState *app, const Game *game, float alpha, bool highlig
         zelk_draw(app, game, &game->zelks[i], tint);
     textured_batch_end();
 
-    if (!app->label_colors)
-        return;
-    // labels stay opaque whatever the board's alpha
-    const float WHITE[4] = {1, 1, 1, 1};
-    textured_batch_begin(app->font.texture);
-    for (uint32_t i = 0; i < game->zelk_count; i++) {
-        const Zelk &zelk = game->zelks[i];
-        float color[4];
-        for (int k = 0; k < 4; k++)
-            color[k] = PLAYER_COLORS[zelk.player][k];
-        blend_toward(color, WHITE, 4, 0.3f);
-        vertex_color(color[0], color[1], color[2], color[3]);
-        char label[4];
-        player_label(zelk.player, label);
-        draw_text_centered(&app->font, label, hex_center(zelk.pos.x, zelk.pos.y, game->hex_size, game_origin(game)));
-    }
-    textured_batch_end();
+    if (app->label_colors)
+        labels_draw(app, game, alpha);
 }
 
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4])
@@ -150,7 +175,9 @@ void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const fl
     const float *color = PLAYER_COLORS[zelk->player];
     vertex_color(color[0] * tint[0], color[1] * tint[1], color[2] * tint[2], color[3] * tint[3]);
     float r = game->hex_size;
-    sprite_on_hex(app, SPRITE_ZELK, hex_center(zelk->pos.x, zelk->pos.y, r, game_origin(game)), r);
+    Vec2 centre = hex_center(zelk->pos.x, zelk->pos.y, r, game_origin(game));
+    if (hex_shows(app, centre, r))
+        sprite_on_hex(app, SPRITE_ZELK, centre, r);
 }
 
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4])

@@ -66,14 +66,21 @@ HexPos hex_at_point(Vec2 point, float r, Vec2 origin)
     return HexPos{uint16_t(candidates[best][0]), uint16_t(candidates[best][1])};
 }
 
-void grid_fit(Game *game, Vec2 lower_left, Vec2 upper_right)
+GridPlacement grid_placement(int32_t columns, int32_t rows, Vec2 lower_left, Vec2 upper_right)
 {
     float dx = upper_right.x - lower_left.x, dy = upper_right.y - lower_left.y;
-    float columns = float(game->width), rows = float(game->height);
-    float by_width = 2 * dx / (3 * columns + 1);
-    float by_height = dy / (2 * rows + 1) * HEX_INV_HALF_HEIGHT;
+    float w = float(columns), h = float(rows);
+    float by_width = 2 * dx / (3 * w + 1);
+    float by_height = dy / (2 * h + 1) * HEX_INV_HALF_HEIGHT;
     float r = by_width < by_height ? by_width : by_height;
-    game->hex_size = r;
-    game->view_x = lower_left.x + dx / 2 - r * (3 * columns + 1) / 4;
-    game->view_y = lower_left.y + dy / 2 - r * HEX_SQRT3 * (rows + 0.5f) / 2;
+    return GridPlacement{r, {lower_left.x + dx / 2 - r * (3 * w + 1) / 4,
+                             lower_left.y + dy / 2 - r * HEX_SQRT3 * (h + 0.5f) / 2}};
+}
+
+void grid_fit(Game *game, Vec2 lower_left, Vec2 upper_right)
+{
+    GridPlacement fit = grid_placement(game->width, game->height, lower_left, upper_right);
+    game->hex_size = fit.hex_size;
+    game->view_x = fit.origin.x;
+    game->view_y = fit.origin.y;
 }

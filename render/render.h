@@ -251,6 +251,9 @@ constexpr float TEXT_LINE_HEIGHT = 0.666667f;
 // the last glyph; y is unchanged. A font never baked measures 0 and draws
 // nothing.
 float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left);
+// The same for the first `length` bytes of `text`.
+float draw_text_span(const Font *font, const char *text, size_t length, float *x, float *y, bool draw,
+                     float clip_left);
 // One line centred on `centre`; returns the pen x after the last glyph.
 float draw_text_centered(const Font *font, const char *text, Vec2 centre);
 // Width of a line.
@@ -260,6 +263,46 @@ void text_line(const Font *font, const char *text, Vec2 pen, const float color[4
 void text_line_centered(const Font *font, const char *text, Vec2 centre, const float color[4]);
 // Deletes the old atlas and bakes again from the font's own data.
 bool font_rebake(AppState *app, Font *font, float size);
+
+// ---- Text layout ----------------------------------------------------------
+// The least room between the ink of two lines stacked one above the other,
+// between the items of a row, and between wrapped text and the window's edge.
+constexpr float TEXT_GAP = 0.01f;
+constexpr float ROW_GAP = 0.02f;
+constexpr float TEXT_MARGIN = 0.05f;
+
+// How far a line's glyphs reach above and below its baseline.
+struct TextInk {
+    float above, below;
+};
+TextInk text_ink(const Font *font, const char *text);
+// Bytes of `text` that make a first line no wider than `width`: up to the
+// last space that lets it fit, or as much of a word longer than the line as
+// fits (at least one character). All of it when `width` is 0.
+size_t text_line_fit(const Font *font, const char *text, float width);
+// Where a row's item goes that would start at `wanted`: there, or a gap after
+// the end of the item before it, whichever is further right.
+float row_next_x(float wanted, float previous_end);
+
+// Paragraphs stacked down the screen, each line centred on `centre_x` and
+// broken at spaces to fit `width` (0: never broken). A paragraph stands where
+// it asks to, moved down as far as those above it were pushed (by their own
+// extra lines, or by this rule), and further if its ink would still come
+// within TEXT_GAP of the ink above; its own lines follow each other that
+// closely.
+struct TextColumn {
+    float centre_x;
+    float width;
+    float ink_bottom;    // of the lowest line so far
+    float last_centre;   // of the last line laid out
+    float pushed;        // how far that line lies below where its paragraph asked to be
+};
+TextColumn text_column(float centre_x, float width);
+// One paragraph whose first line would be centred at `centre_y`, drawn in
+// its own batch in `color`, or only laid out when `color` is null. Returns
+// the centre of its first line.
+float text_column_add(TextColumn *column, const Font *font, const char *text, float centre_y,
+                      const float *color);
 
 // ---- Widgets --------------------------------------------------------------
 // Half-open: the left and bottom edges are inside, the right and top are not.
@@ -327,6 +370,35 @@ Vec2 hex_center(int32_t column, int32_t row, float r, Vec2 origin);
 HexPos hex_at_point(Vec2 point, float r, Vec2 origin);
 // The largest hex size that fits the grid into the rectangle, centred.
 void grid_fit(Game *game, Vec2 lower_left, Vec2 upper_right);
+// What grid_fit sets, for a grid of that many columns and rows.
+struct GridPlacement {
+    float hex_size;
+    Vec2 origin;
+};
+GridPlacement grid_placement(int32_t columns, int32_t rows, Vec2 lower_left, Vec2 upper_right);
+
+// ---- Board view: zoom and pan ---------------------------------------------
+// Each takes the area the board is fitted into, as grid_fit does.
+constexpr float VIEW_ZOOM_STEP = 1.25f;           // one notch of the wheel
+constexpr float VIEW_DEEPEST_HEX_HEIGHT = 0.1f;   // a hex's height at the deepest zoom
+constexpr float VIEW_PAN_SPEED = 1.0f;            // while an arrow is held, per second
+constexpr float VIEW_PAN_TAP = 0.1f;              // for a press within one frame
+
+// Places the grid in the area: fitted, then zoomed and panned as the game's
+// view says, between the fitted view and the deepest zoom, the area's
+// middle always on the grid. Sets hex_size, view_x and view_y.
+void board_view_apply(Game *game, Vec2 lower_left, Vec2 upper_right);
+// Zooms by `factor` around `point`: the grid point under it stays there.
+void board_view_zoom_at(Game *game, Vec2 lower_left, Vec2 upper_right, Vec2 point, float factor);
+// Moves the zoomed picture by `shift`, as far as the grid reaches.
+void board_view_pan(Game *game, Vec2 lower_left, Vec2 upper_right, Vec2 shift);
+void board_view_reset(Game *game);
+// A screen's one call per frame, where it would fit the grid: the wheel
+// zooms around the mouse, the arrow keys pan, Home fits the board again.
+void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
+
+// Whether anything drawn on a hex reaches into the window.
+bool hex_shows(const AppState *app, Vec2 centre, float r);
 
 // Selects `program` and loads the frame's projection into its `transform`
 // uniform, the same matrix the fixed-function pipeline uses.
@@ -338,8 +410,35 @@ void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4]);
 // The whole grid picture; `game` may be null for a plain grid.
 void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
                int32_t columns, int32_t rows, bool highlight);
-// The game's grid in its own view, its zelks and, with the setting, labels.
-void board_draw(const AppState *app, const Game *game, float alpha, bool highlight);
+// Until board_clip_end nothing is drawn outside the area: a zoomed board
+// stops at its edge.
+void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right);
+void board_clip_end(void);
+// The game's grid in its own view, its zelks and, with the setting, their
+// labels (labels_draw).
+void board_draw(AppState *app, const Game *game, float alpha, bool highlight);
+// Zelk labels: each zelk's player number, counted from 1, light on a dark
+// rim and faded with the board; sized to the hexes, and left out where a hex
+// cannot hold a legible digit. Opens its own batch.
+void labels_draw(AppState *app, const Game *game, float alpha);
+enum { LABEL_DIGITS = 10 };
+struct LabelCell {
+    float u0, v0, u1, v1;      // v0 the cell's top row
+    int32_t width, height;     // pixels, the rim and a clear border included
+};
+// The digits at one size, each on its rim, in a two-channel texture: the
+// luminance is 1 on the digit and 0 on the rim, the alpha covers both.
+struct LabelAtlas {
+    uint32_t texture;          // 0: none
+    int32_t pixel_height;      // of the font it was made from
+    int32_t window_height;     // it was made for
+    LabelCell digits[LABEL_DIGITS];
+};
+// Remakes the atlas at a font height; false (and no texture) when scratch
+// memory runs out.
+bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height);
+// The digit a player's label shows.
+uint32_t label_digit(uint8_t player);
 // These three go into an open quad batch with the sprite sheet bound.
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4]);
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);

@@ -3,8 +3,15 @@
 #include "render/render.h"
 
 #include <math.h>
+#include <string.h>
 
 float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left)
+{
+    return draw_text_span(font, text, strlen(text), x, y, draw, clip_left);
+}
+
+float draw_text_span(const Font *font, const char *text, size_t length, float *x, float *y, bool draw,
+                     float clip_left)
 {
     if (font->baked_height <= 0)
         return *x;
@@ -14,7 +21,7 @@ float draw_text(const Font *font, const char *text, float *x, float *y, bool dra
     // pixels of the bake, y counted down from the top of the window
     float px = height * *x;
     float py = (1.0f - *y) * height;
-    for (const char *p = text; *p; p++) {
+    for (const char *p = text; p < text + length; p++) {
         // signed: newlines, tabs and every byte of a UTF-8 sequence are skipped
         signed char c = static_cast<signed char>(*p);
         if (c < FONT_FIRST_CHAR)

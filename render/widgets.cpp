@@ -200,12 +200,12 @@ void delete_last_word(char *text)
     text[n] = 0;
 }
 
-void text_box_key(TextBox *box, const AppState *app, uint16_t key)
+void text_box_key(TextBox *box, const PlatformEvent &event)
 {
     size_t length = strlen(box->text);
-    if (key != KEY_BACKSPACE || length == 0)
+    if (event.key != KEY_BACKSPACE || length == 0)
         return;
-    if (app->ctrl_down)
+    if (event_ctrl(event))
         delete_last_word(box->text);
     else
         box->text[length - 1] = 0;
@@ -223,7 +223,7 @@ bool text_box_handle_event(TextBox *box, const AppState *app, const PlatformEven
             box->focused = false;
             return true;
         }
-        text_box_key(box, app, event.key);
+        text_box_key(box, event);
         break;
     case EVENT_MOUSE_DOWN: {
         Rect rect = text_box_rect(box, font_or_text_font(box->font, app));

@@ -48,30 +48,101 @@ static void fonts_follow_window(AppState *app)
             font_rebake(app, font, font->size);
 }
 
-// Escape, Ctrl+F, and Shift / Ctrl clicks turned into right / middle clicks,
-// before any screen sees the events.
-static void events_pre_pass(AppState *app, Platform *platform)
+static const Key MODIFIER_KEYS[4] = {KEY_LCTRL, KEY_RCTRL, KEY_LSHIFT, KEY_RSHIFT};
+
+static uint8_t modifier_keys_down(const uint8_t *key_down)
 {
-    for (uint32_t i = 0; i < platform->event_count; i++) {
-        PlatformEvent &ev = platform->events[i];
-        if (ev.kind == EVENT_KEY_DOWN && ev.key == KEY_ESCAPE) {
-            go_back(platform);
-        } else if (ev.kind == EVENT_KEY_DOWN) {
-            app->quit_prompt = 0;
-            if (ev.key == KEY_F && app->ctrl_down)
-                platform->fullscreen = !platform->fullscreen;
-        } else if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT) {
-            if (app->shift_down)
-                ev.mouse.button = MOUSE_RIGHT;
-            if (app->ctrl_down)
-                ev.mouse.button = MOUSE_MIDDLE;
-        } else if (ev.kind == EVENT_MOUSE_MOVE && (ev.mouse.buttons & MOUSE_LEFT_BIT)) {
-            if (app->shift_down)
-                ev.mouse.buttons = uint8_t((ev.mouse.buttons & ~MOUSE_LEFT_BIT) | MOUSE_RIGHT_BIT);
-            if (app->ctrl_down)
-                ev.mouse.buttons = uint8_t((ev.mouse.buttons & ~MOUSE_LEFT_BIT) | MOUSE_MIDDLE_BIT);
+    uint8_t held = 0;
+    for (int k = 0; k < 4; k++)
+        held = uint8_t(held | (key_down[MODIFIER_KEYS[k]] ? 1 << k : 0));
+    return held;
+}
+
+// The modifier keys held before the frame's first event. A key with no
+// event this frame was held throughout as the keyboard says now; one first
+// released was held; one first pressed was as the last frame left it (held
+// when the press is a repeat).
+static uint8_t modifier_keys_at_start(const Platform *platform, uint8_t last_frame)
+{
+    uint8_t held = modifier_keys_down(platform->key_down);
+    for (int k = 0; k < 4; k++) {
+        for (uint32_t i = 0; i < platform->event_count; i++) {
+            const PlatformEvent &ev = platform->events[i];
+            if ((ev.kind != EVENT_KEY_DOWN && ev.kind != EVENT_KEY_UP) || ev.key != MODIFIER_KEYS[k])
+                continue;
+            bool was_held = ev.kind == EVENT_KEY_UP || (last_frame & (1 << k));
+            held = uint8_t(was_held ? held | (1 << k) : held & ~(1 << k));
+            break;
         }
     }
+    return held;
+}
+
+static uint8_t modifier_keys_after(uint8_t held, const PlatformEvent &ev)
+{
+    for (int k = 0; k < 4; k++) {
+        if (ev.key != MODIFIER_KEYS[k])
+            continue;
+        if (ev.kind == EVENT_KEY_DOWN)
+            held = uint8_t(held | (1 << k));
+        else if (ev.kind == EVENT_KEY_UP)
+            held = uint8_t(held & ~(1 << k));
+    }
+    return held;
+}
+
+static bool is_modifier_key(uint16_t key)
+{
+    return key == KEY_LCTRL || key == KEY_RCTRL || key == KEY_LSHIFT || key == KEY_RSHIFT;
+}
+
+static uint8_t modifiers_of(uint8_t held)
+{
+    return uint8_t((held & 3 ? MOD_CTRL : 0) | (held & 12 ? MOD_SHIFT : 0));
+}
+
+// Before any screen sees the events: each learns the modifiers held at it;
+// Escape goes back; a key that closes the quit prompt is used up, with the
+// text it typed (Ctrl and Shift alone leave it open, so that a chord closes
+// it whole); Ctrl+F switches the window; Shift / Ctrl clicks become right /
+// middle clicks.
+static void events_pre_pass(AppState *app, Platform *platform)
+{
+    uint8_t held = modifier_keys_at_start(platform, app->modifier_keys_held);
+    uint32_t kept = 0;
+    bool closed_prompt = false;
+    for (uint32_t i = 0; i < platform->event_count; i++) {
+        PlatformEvent ev = platform->events[i];
+        held = modifier_keys_after(held, ev);
+        ev.modifiers = modifiers_of(held);
+        bool typed_by_closing_key = closed_prompt && ev.kind == EVENT_TEXT;
+        closed_prompt = false;
+        if (typed_by_closing_key)
+            continue;
+        if (ev.kind == EVENT_KEY_DOWN && ev.key == KEY_ESCAPE) {
+            go_back(platform);
+        } else if (ev.kind == EVENT_KEY_DOWN && app->quit_prompt && !is_modifier_key(ev.key)) {
+            app->quit_prompt = 0;
+            closed_prompt = true;
+            continue;
+        } else if (ev.kind == EVENT_KEY_DOWN) {
+            if (ev.key == KEY_F && event_ctrl(ev))
+                platform->fullscreen = !platform->fullscreen;
+        } else if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT) {
+            if (event_shift(ev))
+                ev.mouse.button = MOUSE_RIGHT;
+            if (event_ctrl(ev))
+                ev.mouse.button = MOUSE_MIDDLE;
+        } else if (ev.kind == EVENT_MOUSE_MOVE && (ev.mouse.buttons & MOUSE_LEFT_BIT)) {
+            if (event_shift(ev))
+                ev.mouse.buttons = uint8_t((ev.mouse.buttons & ~MOUSE_LEFT_BIT) | MOUSE_RIGHT_BIT);
+            if (event_ctrl(ev))
+                ev.mouse.buttons = uint8_t((ev.mouse.buttons & ~MOUSE_LEFT_BIT) | MOUSE_MIDDLE_BIT);
+        }
+        platform->events[kept++] = ev;
+    }
+    platform->event_count = uint16_t(kept);
+    app->modifier_keys_held = modifier_keys_down(platform->key_down);
 }
 
 static void menu_background_draw(const AppState *app)
@@ -123,6 +194,16 @@ static void screen_frame(AppState *app, Platform *platform)
 void app_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    if (platform->memory_size < sizeof(AppState)) {
+        printf("Didn't get enough memory.\n");
+        fflush(stdout);
+        exit(-1);
+    }
+    // minimised, or a window manager's passing size: there is nothing to
+    // draw into, and everything waits as it is for the next real frame
+    if (platform->window_width <= 0 || platform->window_height <= 0)
+        return;
+
     float aspect = float(platform->window_width) / float(platform->window_height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -130,12 +211,6 @@ void app_frame(Platform *platform)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glOrtho(0, aspect, 0, 1, -1, 1);
-
-    if (platform->memory_size < sizeof(AppState)) {
-        printf("Didn't get enough memory.\n");
-        fflush(stdout);
-        exit(-1);
-    }
     frame_begin(app, platform);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

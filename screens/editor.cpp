@@ -25,6 +25,20 @@ constexpr int32_t INCREMENT_MIN = -MAX_TURN_POINTS, INCREMENT_MAX = MAX_TURN_POI
 constexpr Vec2 MAP_LOWER_LEFT = {0.1f, 0.14f};
 constexpr float MAP_RIGHT_MARGIN = 0.15f, MAP_TOP = 0.85f;
 
+Vec2 map_upper_right(const AppState *app)
+{
+    return Vec2{app->aspect - MAP_RIGHT_MARGIN, MAP_TOP};
+}
+
+// A zoomed map is cut off at its area: what lies outside is neither drawn
+// nor painted.
+bool in_map_area(const AppState *app, Vec2 point)
+{
+    Vec2 upper_right = map_upper_right(app);
+    return point.x >= MAP_LOWER_LEFT.x && point.x < upper_right.x && point.y >= MAP_LOWER_LEFT.y &&
+           point.y < upper_right.y;
+}
+
 enum { RESIZE_BUTTON_COUNT = 8 };
 
 // A grid-size button: its x is `anchor` of the window's width plus `dx`.
@@ -192,7 +206,7 @@ void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const
 
     switch (ev.kind) {
     case EVENT_KEY_DOWN:
-        editor_key(app, ev.key, app->ctrl_down, app->shift_down);
+        editor_key(app, ev.key, event_ctrl(ev), event_shift(ev));
         break;
     case EVENT_MOUSE_DOWN:
         if (ev.mouse.button < 8)
@@ -213,8 +227,9 @@ void tool_preview_draw(const AppState *app)
     const EditorState *editor = &app->editor;
     const Game *game = &app->game;
     float r = game->hex_size;
-    HexPos hex = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, game_origin(game));
-    if (!hex_in_grid(game, hex))
+    Vec2 mouse = {app->mouse_x, app->mouse_y};
+    HexPos hex = hex_at_point(mouse, r, game_origin(game));
+    if (!hex_in_grid(game, hex) || !in_map_area(app, mouse))
         return;
     Vec2 c = hex_center(hex.x, hex.y, r, game_origin(game));
     Vec2 corner = {c.x - 0.6f * r, c.y - 0.6f * r}, size = {1.2f * r, 1.2f * r};
@@ -243,7 +258,8 @@ void editor_draw(AppState *app, const Button resize[RESIZE_BUTTON_COUNT])
     const EditorState *editor = &app->editor;
     Game *game = &app->game;
     float centre = app->aspect / 2;
-    grid_fit(game, MAP_LOWER_LEFT, Vec2{app->aspect - MAP_RIGHT_MARGIN, MAP_TOP});
+    // placed again after this frame's edits: a resize changes the fit
+    board_view_apply(game, MAP_LOWER_LEFT, map_upper_right(app));
 
     char title[MAP_NAME_SIZE + 8];
     const char *name = editor->map_name[0] ? editor->map_name : "Untitled";
@@ -256,6 +272,9 @@ void editor_draw(AppState *app, const Button resize[RESIZE_BUTTON_COUNT])
     textured_batch_end();
 
     bool prompt = editor->dialog != DIALOG_NONE;
+    bool zoomed = game->view.zoom > 1;
+    if (zoomed)
+        board_clip_begin(app, MAP_LOWER_LEFT, map_upper_right(app));
     board_draw(app, game, 1, !prompt);
 
     // the grid's bounding box, one pixel either side of its edges
@@ -266,15 +285,16 @@ void editor_draw(AppState *app, const Button resize[RESIZE_BUTTON_COUNT])
     draw_rect_outline(game->view_x, game->view_y, float(game->width * 3 + 1) * r / 2,
                       (float(game->height) + 0.5f) * r * HEX_SQRT3, pixel);
     vertex_end();
+    if (!prompt)
+        tool_preview_draw(app);
+    if (zoomed)
+        board_clip_end();
 
     text_box_draw(&editor->turn_points_box, app);
     text_box_draw(&editor->increment_box, app);
     const TextBox &increment = editor->increment_box;
     text_line_centered(&app->font, "+", Vec2{increment.pos.x - increment.width / 2 - 0.02f, increment.pos.y},
                        FIELD_COLOR);
-
-    if (!prompt)
-        tool_preview_draw(app);
 }
 
 // Read aside and copied over only when the whole file is good: a failed open
@@ -415,8 +435,9 @@ void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons)
     EditorState *editor = &app->editor;
     Game *game = &app->game;
     float height = float(app->window_height);
-    HexPos hex = hex_at_point(Vec2{float(x) / height, float(y) / height}, game->hex_size, game_origin(game));
-    if (!hex_in_grid(game, hex))
+    Vec2 point = {float(x) / height, float(y) / height};
+    HexPos hex = hex_at_point(point, game->hex_size, game_origin(game));
+    if (!hex_in_grid(game, hex) || !in_map_area(app, point))
         return;
     // left wins over right; the middle button does nothing
     bool left = (buttons & MOUSE_LEFT_BIT) != 0, right = !left && (buttons & MOUSE_RIGHT_BIT) != 0;
@@ -537,6 +558,9 @@ void editor_frame(Platform *platform)
     resize_buttons_build(app, resize);
     number_field_setup(&editor->turn_points_box, app, 0.95f, "150");
     number_field_setup(&editor->increment_box, app, 0.9f, "25");
+    // the wheel, the arrows and Home are the map's while no prompt needs them
+    if (editor->dialog == DIALOG_NONE)
+        board_view_frame(platform, &app->game, MAP_LOWER_LEFT, map_upper_right(app));
 
     for (uint32_t i = 0; i < platform->event_count; i++) {
         const PlatformEvent &ev = platform->events[i];

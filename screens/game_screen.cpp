@@ -17,6 +17,23 @@ static const float PENDING_COLOR[4] = {1, 1, 1, 0.9f};
 static const float QUEUED_COLOR[4] = {1, 1, 1, 0.7f};
 static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 
+// The board fills the window below its top tenth.
+static Vec2 board_top_right(const AppState *app)
+{
+    return Vec2{app->aspect, 0.9f};
+}
+static const Vec2 BOARD_BOTTOM_LEFT = {0, 0};
+
+// The hex under a point of the board's area; none above it, where a zoomed
+// board is cut off under the points and the counts.
+static HexPos board_hex_at(const AppState *app, Vec2 point)
+{
+    const Game *game = &app->game;
+    if (point.y >= board_top_right(app).y)
+        return HEX_NONE;
+    return hex_at_point(point, game->hex_size, {game->view_x, game->view_y});
+}
+
 static void result_for(const Game *game, uint8_t winner, GameResult *result)
 {
     const float *color = nullptr;
@@ -79,7 +96,7 @@ static void start_attack(AppState *app, HexPos from)
 static void drag_path(AppState *app, const PlatformEvent &ev)
 {
     Game *game = &app->game;
-    HexPos e = hex_at_point(event_point(app, ev), game->hex_size, {game->view_x, game->view_y});
+    HexPos e = board_hex_at(app, event_point(app, ev));
     HexPos l = game->last_hover;
     if (!hex_adjacent(game->pending.from, l) || !hex_adjacent(l, e))
         return;
@@ -129,7 +146,7 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
             turn_exchange_start(app);
         else if (ev.key == KEY_SPACE)
             end_planning(game);
-        else if (ev.key == KEY_R && app->ctrl_down)
+        else if (ev.key == KEY_R && event_ctrl(ev))
             clear_actions(game);
         else if (ev.key == KEY_Z)
             undo_last_action(game);
@@ -171,18 +188,35 @@ static void points_draw(const AppState *app)
               POINTS_COLOR);
 }
 
-static void game_screen_draw(const AppState *app, const GameResult &result)
+// The result on its band; at a larger text size the line below it makes
+// way, and the band reaches down under it.
+static void result_draw(const AppState *app, const GameResult &result)
+{
+    const float *c = result.color;
+    TextColumn column = text_column(app->aspect / 2, app->aspect - 2 * TEXT_MARGIN);
+    TextColumn lines = column;
+    text_column_add(&lines, &app->title_font, result.text, 0.5f, nullptr);
+    text_column_add(&lines, &app->font, "Press ESC to return to the main menu", 0.43f, nullptr);
+    float bottom = lines.last_centre - 0.03f < 0.4f ? lines.last_centre - 0.03f : 0.4f;
+    const float band[4] = {0.1f * c[0], 0.1f * c[1], 0.1f * c[2], 0.9f};
+    untextured_quad(0, bottom, app->aspect, 0.6f, band);
+    text_column_add(&column, &app->title_font, result.text, 0.5f, c);
+    text_column_add(&column, &app->font, "Press ESC to return to the main menu", 0.43f, c);
+}
+
+static void game_screen_draw(AppState *app, const GameResult &result)
 {
     const Game *game = &app->game;
+    // zoomed in, the board stops at its area's edge
+    bool zoomed = game->view.zoom > 1;
+    if (zoomed)
+        board_clip_begin(app, BOARD_BOTTOM_LEFT, board_top_right(app));
     board_draw(app, game, 1, true);
     actions_draw(app);
-    if (game->turn_state == TURN_GAME_OVER) {
-        const float *c = result.color;
-        const float band[4] = {0.1f * c[0], 0.1f * c[1], 0.1f * c[2], 0.9f};
-        untextured_quad(0, 0.4f, app->aspect, 0.6f, band);
-        text_line_centered(&app->font, "Press ESC to return to the main menu", {app->aspect / 2, 0.43f}, c);
-        text_line_centered(&app->title_font, result.text, {app->aspect / 2, 0.5f}, c);
-    }
+    if (zoomed)
+        board_clip_end();
+    if (game->turn_state == TURN_GAME_OVER)
+        result_draw(app, result);
     if (game->turn_state == TURN_PLANNING)
         points_draw(app);
 
@@ -200,7 +234,7 @@ void game_screen_frame(Platform *platform)
     AppState *app = app_state(platform);
     Game *game = &app->game;
     app->back_label = "Quit";
-    grid_fit(game, {0, 0}, {app->aspect, 0.9f});
+    board_view_frame(platform, game, BOARD_BOTTOM_LEFT, board_top_right(app));
 
     // the game ends as soon as the winner is known, mid-resolution too
     GameResult result = {};
@@ -213,7 +247,7 @@ void game_screen_frame(Platform *platform)
         result_for(game, winner, &result);
     }
 
-    HexPos hover = hex_at_point({app->mouse_x, app->mouse_y}, game->hex_size, {game->view_x, game->view_y});
+    HexPos hover = board_hex_at(app, {app->mouse_x, app->mouse_y});
     bool building = game->pending.kind == ACTION_MOVE || game->pending.kind == ACTION_ATTACK;
     if (building && hex_in_grid(game, hover))
         game->pending.to = hover;

@@ -12,16 +12,17 @@ const float RED[4] = {1, 0, 0, 1};
 
 }  // namespace
 
+// A long message is broken into lines that fit the window; the lines after
+// it make way when it takes more than one.
 void error_screen_draw(const AppState *app)
 {
-    float middle = app->aspect / 2;
-    text_line_centered(&app->title_font, "Error", Vec2{middle, 0.55f}, RED);
-    text_line_centered(&app->font, app->error_text, Vec2{middle, 0.45f}, RED);
+    TextColumn column = text_column(app->aspect / 2, app->aspect - 2 * TEXT_MARGIN);
+    text_column_add(&column, &app->title_font, "Error", 0.55f, RED);
+    text_column_add(&column, &app->font, app->error_text, 0.45f, RED);
     if (!app->error_internal)
         return;
-    text_line_centered(&app->font, "This shouldn't be happening.", Vec2{middle, 0.4f}, RED);
-    text_line_centered(&app->font, "You can report this problem to " ZELKS_SUPPORT_CONTACT ".",
-                       Vec2{middle, 0.3f}, RED);
+    text_column_add(&column, &app->font, "This shouldn't be happening.", 0.4f, RED);
+    text_column_add(&column, &app->font, "You can report this problem to " ZELKS_SUPPORT_CONTACT ".", 0.3f, RED);
 }
 
 void zelk_counts_draw(const AppState *app)
@@ -59,14 +60,19 @@ void status_line_frame(AppState *app)
         app->status_text[0] = 0;
         return;
     }
-    // fades out, the band at a fifth of the text's opacity
+    // fades out, the band at a fifth of the text's opacity and as deep as
+    // the lines a long message takes
     float k = sqrtf(1 - app->status_time / STATUS_LIFETIME);
     const float *c = app->status_color;
-    float half = TEXT_LINE_HEIGHT * app->title_font.size * 0.9f;
+    const Font *font = &app->title_font;
+    TextColumn column = text_column(app->aspect / 2, app->aspect - 2 * TEXT_MARGIN);
+    TextColumn lines = column;
+    text_column_add(&lines, font, app->status_text, 0.5f, nullptr);
+    float half = TEXT_LINE_HEIGHT * font->size * 0.9f;
     const float band_color[4] = {c[0], c[1], c[2], c[3] * k * 0.2f};
-    untextured_quad(0, 0.5f - half, app->aspect, 0.5f + half, band_color);
+    untextured_quad(0, lines.last_centre - half, app->aspect, 0.5f + half, band_color);
     const float text_color[4] = {c[0], c[1], c[2], c[3] * k};
-    text_line_centered(&app->title_font, app->status_text, Vec2{app->aspect / 2, 0.5f}, text_color);
+    text_column_add(&column, font, app->status_text, 0.5f, text_color);
 }
 
 void quit_prompt_draw(const AppState *app)
@@ -74,12 +80,14 @@ void quit_prompt_draw(const AppState *app)
     const float BOX[4] = {0.1f, 0, 0, 0.9f};
     untextured_quad(0.2f, 0.2f, app->aspect - 0.2f, 0.8f, BOX);
 
-    float middle = app->aspect / 2;
-    text_line_centered(&app->title_font, "Quit?", Vec2{middle, 0.55f}, RED);
-    text_line_centered(&app->font, "Press escape again to quit to main menu.", Vec2{middle, 0.45f}, RED);
-    text_line_centered(&app->font, "Press any other key to cancel.", Vec2{middle, 0.4f}, RED);
+    // a larger text size moves the lines apart, not onto each other
+    const float inside = 0.02f;
+    TextColumn column = text_column(app->aspect / 2, app->aspect - 2 * (0.2f + inside));
+    text_column_add(&column, &app->title_font, "Quit?", 0.55f, RED);
+    text_column_add(&column, &app->font, "Press escape again to quit to main menu.", 0.45f, RED);
+    text_column_add(&column, &app->font, "Press any other key to cancel.", 0.4f, RED);
     if (app->screen == SCREEN_EDITOR)
-        text_line_centered(&app->font, "Any unsaved changes will be discarded.", Vec2{middle, 0.35f}, RED);
+        text_column_add(&column, &app->font, "Any unsaved changes will be discarded.", 0.35f, RED);
 }
 
 void back_button_frame(Platform *platform)

@@ -78,7 +78,8 @@ struct AppState {
     int32_t window_width, window_height;
     uint32_t screen;             // Screen
     float mouse_x, mouse_y;      // window-height units, y from the bottom
-    uint8_t shift_down, ctrl_down;
+    uint8_t shift_down, ctrl_down;  // held at the end of the frame's events
+    uint8_t modifier_keys_held;  // left, right Ctrl, left, right Shift, a bit each: as the last frame ended
     uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
     float dt;
     float aspect;                // window width / height
@@ -95,6 +96,7 @@ struct AppState {
 
     Image sprite_sheet;
     Font font, title_font;
+    LabelAtlas label_atlas;      // zelk labels at the size the board's hexes allow
     GlProcs gl;
     uint32_t hex_program;
     int32_t hex_transform;

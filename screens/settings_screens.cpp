@@ -27,12 +27,28 @@ static void checkboxes_draw(const AppState *app, const Checkbox *const *boxes, c
     textured_batch_end();
 }
 
+// A checkbox's label is centred on its square; a row whose label would
+// touch the one above moves down, square and all.
+static void checkbox_place_below(Checkbox *box, const Checkbox *above, const char *above_label,
+                                 const char *label, const AppState *app)
+{
+    const float half = CHECKBOX_SIDE / 2;
+    TextColumn column = text_column(0, 0);
+    text_column_add(&column, &app->font, above_label, above->pos.y + half, nullptr);
+    box->pos.y = text_column_add(&column, &app->font, label, box->pos.y + half, nullptr) - half;
+}
+
+static const char FULLSCREEN_LABEL[] = "Fullscreen";
+static const char PREVIEWS_LABEL[] = "Show map previews";
+
 void video_settings_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
     app->fullscreen_checkbox.pos = {0.01f, 0.8f};
     app->fullscreen_checkbox.checked = platform->fullscreen;
     app->previews_checkbox.pos = {0.01f, 0.75f};
+    checkbox_place_below(&app->previews_checkbox, &app->fullscreen_checkbox, FULLSCREEN_LABEL, PREVIEWS_LABEL,
+                         app);
     app->previews_checkbox.checked = app->show_previews;
 
     bool flipped = false;
@@ -49,8 +65,27 @@ void video_settings_frame(Platform *platform)
 
     text_line_centered(&app->title_font, "Video Settings", {app->aspect / 2, 0.94f}, HEADING);
     const Checkbox *boxes[] = {&app->fullscreen_checkbox, &app->previews_checkbox};
-    const char *labels[] = {"Fullscreen", "Show map previews"};
+    const char *labels[] = {FULLSCREEN_LABEL, PREVIEWS_LABEL};
     checkboxes_draw(app, boxes, labels, 2);
+}
+
+static const char TEXT_SIZE_LABEL[] = "Text size:";
+
+// "Small", "Medium" and "Big" after the label at their own places, or, when
+// a big font makes the one before reach them, a gap after it. The greyed one
+// cannot be chosen.
+static void text_size_buttons(const AppState *app, uint8_t greyed, Button sizes[3])
+{
+    static const char *const LABELS[3] = {"Small", "Medium", "Big"};
+    static const float X[3] = {0.2f, 0.325f, 0.5f};
+    float end = 0.01f + text_width(&app->font, TEXT_SIZE_LABEL);
+    for (int i = 0; i < 3; i++) {
+        sizes[i] = Button{};
+        sizes[i].text = LABELS[i];
+        sizes[i].pos = {row_next_x(X[i], end), 0.7f};
+        sizes[i].disabled = greyed == i;
+        end = sizes[i].pos.x + text_width(&app->font, LABELS[i]);
+    }
 }
 
 void accessibility_settings_frame(Platform *platform)
@@ -59,14 +94,10 @@ void accessibility_settings_frame(Platform *platform)
     app->label_colors_checkbox.pos = {0.01f, 0.8f};
     app->label_colors_checkbox.checked = app->label_colors;
 
-    static const char *const SIZE_LABELS[3] = {"Small", "Medium", "Big"};
-    static const float SIZE_X[3] = {0.2f, 0.325f, 0.5f};
-    Button sizes[3] = {};
-    for (int i = 0; i < 3; i++) {
-        sizes[i].text = SIZE_LABELS[i];
-        sizes[i].pos = {SIZE_X[i], 0.7f};
-        sizes[i].disabled = app->text_size == i;
-    }
+    // the button chosen in this frame turns grey from the next one
+    uint8_t greyed = app->text_size;
+    Button sizes[3];
+    text_size_buttons(app, greyed, sizes);
 
     // several clicks in one frame: the last one wins
     uint8_t size = app->text_size;
@@ -85,6 +116,7 @@ void accessibility_settings_frame(Platform *platform)
         if (size != app->text_size) {
             app->text_size = size;
             font_rebake(app, &app->font, text_size_heights[size]);
+            text_size_buttons(app, greyed, sizes);
         }
         settings_save(app);
     }
@@ -96,7 +128,7 @@ void accessibility_settings_frame(Platform *platform)
     checkbox_draw_label(&app->label_colors_checkbox, app, "Label zelk colors");
     // in the colour the checkbox label left: white
     float x = 0.01f, y = 0.7f;
-    draw_text(&app->font, "Text size:", &x, &y, true, 0);
+    draw_text(&app->font, TEXT_SIZE_LABEL, &x, &y, true, 0);
     textured_batch_end();
     textured_batch_begin(app->sprite_sheet.texture);
     checkbox_draw(&app->label_colors_checkbox, app);

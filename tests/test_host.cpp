@@ -160,7 +160,9 @@ bool TempFolder::read_file(const char *relative, std::string *content) const
 
 TestHost::TestHost() : TestHost(TestHostOptions()) {}
 
-TestHost::TestHost(const TestHostOptions &options) : width_(options.width), height_(options.height)
+TestHost::TestHost(const TestHostOptions &options)
+    : width_(options.width), height_(options.height), reported_width_(options.width),
+      reported_height_(options.height)
 {
     shared_window(width_, height_);
     if ((options.assets && !copy_folder("assets", folder_.path())) ||
@@ -287,8 +289,8 @@ void TestHost::wheel(int32_t amount)
 void TestHost::frame(double dt)
 {
     shared_window(width_, height_);
-    platform_.window_width = width_;
-    platform_.window_height = height_;
+    platform_.window_width = reported_width_;
+    platform_.window_height = reported_height_;
     platform_.dt = dt;
     platform_.quit = platform_.close_requested;
     glClearColor(0, 0, 0, 1);
@@ -311,6 +313,19 @@ void TestHost::run_for(double seconds, double dt)
     // bounded by the count of frames, whatever the clock does
     int count = int(seconds / dt + 0.5);
     frames(count, dt);
+}
+
+void TestHost::report_window_size(int width, int height)
+{
+    reported_width_ = width;
+    reported_height_ = height;
+}
+
+std::vector<Rgba> TestHost::frame_pixels() const
+{
+    std::vector<Rgba> pixels(size_t(width_) * size_t(height_));
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 void TestHost::swap()

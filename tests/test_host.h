@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "screens/screens.h"
@@ -78,11 +79,17 @@ public:
     // Runs frames of `dt` until `seconds` have passed.
     void run_for(double seconds, double dt = 1.0 / 60.0);
 
+    // The size the next frames report to the game, the real window staying
+    // as it is: a minimised window reports 0 high.
+    void report_window_size(int width, int height);
+
     // Shows the last frame in the window, as the game's host does after each.
     void swap();
 
     // Pixels of the last frame; (x, y) in pixels from the bottom-left corner.
     Rgba pixel(int x, int y) const;
+    // The whole last frame at once, row by row from the bottom.
+    std::vector<Rgba> frame_pixels() const;
     // The pixel under a point in window-height units.
     Rgba pixel_at(float x, float y) const;
     // Writes the last frame as a PNG file.
@@ -104,6 +111,7 @@ private:
     TempFolder folder_;
     Platform platform_;
     int width_, height_;
+    int reported_width_, reported_height_;
 };
 
 // The project's source folder, for tests that read its files.

@@ -1,12 +1,12 @@
 // Frame costs through the test host at 1920 x 1080: the floor, the main
 // menu, a 100 x 100 board with 10,000 zelks and their labels, the game
 // screen on the largest starting map and on a full 100 x 100 map with 200
-// queued actions, the map selection over 10 and over 1,000 maps, and the
-// editor painting on the full 100 x 100 map beside the game screen planning
-// on it. The heavy ones run once with GL and once with the vertex module's
-// GL calls dropped (the game's own share). Every frame is swapped to the
-// window, as the game's host does. A table at the end gives ms per frame,
-// frames per second and the ratio to the floor.
+// queued actions, fitted and zoomed in, the map selection over 10 and over
+// 1,000 maps, and the editor painting on the full 100 x 100 map beside the
+// game screen planning on it. The heavy ones run once with GL and once with
+// the vertex module's GL calls dropped (the game's own share). Every frame is
+// swapped to the window, as the game's host does. A table at the end gives ms
+// per frame, frames per second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -125,7 +125,9 @@ void BM_GameScreenGrandPlains(benchmark::State &state, bool gl_dropped)
 
 // A full 100 x 100 map resolving with both players' 100 actions on it: the
 // frames take no time, so the steps never run and every arrow is drawn.
-void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
+// Zoomed in by some notches of the wheel around the middle: from 4 on, the
+// labels show.
+void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped, int notches)
 {
     TestHost host(full_hd());
     host.frame();
@@ -136,7 +138,9 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped)
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     app->screen = SCREEN_GAME;
-    host.move(0.9f, 0.5f);
+    host.move(app->aspect / 2, 0.45f);
+    for (int i = 0; i < notches; i++)
+        host.wheel(1);
     host.frame(0);
     measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
@@ -237,7 +241,13 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
     BENCHMARK_CAPTURE(function, gl_dropped, true)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_Board100Frame);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenGrandPlains);
-BENCHMARK_WITH_AND_WITHOUT_GL(BM_GameScreenFull100);
+BENCHMARK_CAPTURE(BM_GameScreenFull100, with_gl, false, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameScreenFull100, gl_dropped, true, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// the same board zoomed: 4 notches (labels just show), 8, and the deepest
+BENCHMARK_CAPTURE(BM_GameScreenFull100, zoomed_4_with_gl, false, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameScreenFull100, zoomed_8_with_gl, false, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameScreenFull100, zoomed_deepest_with_gl, false, 40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameScreenFull100, zoomed_4_gl_dropped, true, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection10);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_MapSelection1000);
 BENCHMARK_WITH_AND_WITHOUT_GL(BM_EditorPainting100);

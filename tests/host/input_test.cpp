@@ -31,6 +31,7 @@ const KeyCase kKeys[] = {
     {KEY_F10, 0x40000043, 67}, {KEY_F11, 0x40000044, 68}, {KEY_F12, 0x40000045, 69},
     {KEY_LCTRL, 0x400000E0, 224}, {KEY_RCTRL, 0x400000E4, 228},
     {KEY_LSHIFT, 0x400000E1, 225}, {KEY_RSHIFT, 0x400000E5, 229}, {KEY_ENTER, 13, 40},
+    {KEY_HOME, 0x4000004A, 74},
 };
 
 class Input : public testing::Test {
@@ -74,7 +75,7 @@ TEST_F(Input, EveryKeyOfTheTableTranslates)
 
 TEST_F(Input, KeysOutsideTheTableArriveAsNone)
 {
-    const int32_t unmapped[] = {SDLK_TAB, SDLK_DELETE, SDLK_HOME, SDLK_END, SDLK_INSERT,
+    const int32_t unmapped[] = {SDLK_TAB, SDLK_DELETE, SDLK_END, SDLK_INSERT,
                                 SDLK_KP_ENTER, SDLK_KP_1, SDLK_LALT, SDLK_LGUI, 'A', SDLK_F13};
     for (int32_t keycode : unmapped) {
         SCOPED_TRACE(keycode);

@@ -94,12 +94,14 @@ TEST_F(Picker, SortsIgnoringCaseAndSearchesSubstrings)
     EXPECT_TRUE(listed(1, &search).empty());
 }
 
-TEST_F(Picker, TemporaryFilesAreNotListed)
+// Only names the game can open: choosing any other would give "Map not found.".
+TEST_F(Picker, OnlyNamesThatCanBeOpenedAreListed)
 {
-    add_maps({"duel"});
+    add_maps({"duel", "fifteen chars x", "Big-Map_2", "sixteen chars xy", "A very long map name indeed",
+              "caf\xc3\xa9", "what?", "notes.txt", "~backup"});
     ASSERT_TRUE(host.folder().write_file("maps/.duel.saving", "half a map"));
-    std::vector<std::string> want = {"duel"};
-    EXPECT_EQ(listed(2), want);
+    std::vector<std::string> want = {"Big-Map_2", "duel", "fifteen chars x"};
+    EXPECT_EQ(listed(4), want);
 }
 
 TEST_F(Picker, ScrollStaysWithinTheList)
@@ -198,12 +200,6 @@ TEST_F(Picker, ReturnInTheSearchBoxOverridesAClick)
     host.press(KEY_ENTER);
     EXPECT_EQ(pick(5, &search), PICK_NEW);
     EXPECT_STREQ(name, "gamma");
-}
-
-TEST_F(Picker, LongNamesAreCutToFifteen)
-{
-    add_maps({"A very long map name indeed"});
-    EXPECT_EQ(clicked(0, 5), "A very long map");
 }
 
 TEST_F(Picker, NothingToList)

@@ -87,6 +87,34 @@ TEST_F(MapStorage, AnExistingMapsFolderIsNeverSeeded)
     EXPECT_FALSE(exists("maps/Duel"));
 }
 
+// A save that a crash left half done goes at the next start; files of any
+// other program, even hidden ones that look alike, stay.
+TEST_F(MapStorage, StaleSavesOfOursAreRemovedAtStart)
+{
+    make_folder("maps");
+    const struct {
+        const char *name;
+        bool removed;
+    } kFiles[] = {
+        {"duel", false},
+        {".duel.saving", true},
+        {".Grand Plains.saving", true},
+        {".notes~.saving", false},
+        {".duel.saving.bak", false},
+        {".sixteen chars xy.saving", false},
+        {"duel.saving", false},
+        {".hidden", false},
+    };
+    for (const auto &f : kFiles)
+        ASSERT_TRUE(folder.write_file(("maps/" + std::string(f.name)).c_str(), "bytes"));
+    make_folder("maps/.folder.saving");
+
+    map_folders_prepare(app.get());
+    for (const auto &f : kFiles)
+        EXPECT_EQ(exists(("maps/" + std::string(f.name)).c_str()), !f.removed) << f.name;
+    EXPECT_TRUE(exists("maps/.folder.saving"));
+}
+
 TEST_F(MapStorage, NoStartingMapsStillMakesTheFolder)
 {
     map_folders_prepare(app.get());
@@ -211,14 +239,17 @@ TEST_F(MapStorage, SaveFailuresAreReported)
     EXPECT_FALSE(exists("maps/.taken.saving"));
 }
 
-TEST(TemporaryFiles, OnlyOurHiddenSaveFilesCount)
+TEST(StaleSaves, OnlyOurOwnExactFormCounts)
 {
     const struct { const char *name; bool want; } cases[] = {
-        {".duel.saving", true}, {". .saving", true}, {".saving", false}, {"duel.saving", false},
-        {".duel", false}, {"duel", false}, {".duel.saving2", false}, {"", false},
+        {".duel.saving", true}, {". .saving", true}, {".Grand Plains.saving", true},
+        {".fifteen chars x.saving", true}, {".sixteen chars xy.saving", false},
+        {"..saving", false}, {".saving", false}, {"duel.saving", false}, {".duel", false},
+        {"duel", false}, {".duel.saving2", false}, {".a.b.saving", false}, {".notes~.saving", false},
+        {".caf\xc3\xa9.saving", false}, {"", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(is_temporary_file(c.name), c.want) << c.name;
+        EXPECT_EQ(is_stale_map_save(c.name), c.want) << c.name;
 }
 
 }  // namespace

@@ -152,14 +152,14 @@ const WordCase kCtrlBackspace[] = {
 
 TEST_F(TextBoxes, CtrlBackspaceDeletesTheLastWord)
 {
-    app()->ctrl_down = 1;
+    PlatformEvent ctrl_backspace = key(KEY_BACKSPACE);
+    ctrl_backspace.modifiers = MOD_CTRL;
     for (const WordCase &c : kCtrlBackspace) {
         SCOPED_TRACE(c.text);
         strcpy(box.text, c.text);
-        EXPECT_FALSE(text_box_handle_event(&box, app(), key(KEY_BACKSPACE)));
+        EXPECT_FALSE(text_box_handle_event(&box, app(), ctrl_backspace));
         EXPECT_STREQ(box.text, c.want);
     }
-    app()->ctrl_down = 0;
     strcpy(box.text, "ab ");
     text_box_handle_event(&box, app(), key(KEY_BACKSPACE));
     EXPECT_STREQ(box.text, "ab");

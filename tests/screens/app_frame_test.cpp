@@ -2,6 +2,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/test_host.h"
 
 namespace {
@@ -164,6 +167,66 @@ TEST_F(Frame, AnyOtherKeyClosesThePrompt)
     EXPECT_TRUE(app()->quit_prompt);
 }
 
+// The key that closes the prompt does nothing else: the game underneath
+// keeps its planning and its actions.
+struct PromptKeyCase {
+    const char *name;
+    std::vector<Key> downs;   // pressed and released in this order, in one frame
+};
+
+const PromptKeyCase kPromptKeys[] = {
+    {"Space", {KEY_SPACE}},
+    {"Z", {KEY_Z}},
+    {"Ctrl+R", {KEY_LCTRL, KEY_R}},
+    {"Shift+Space", {KEY_RSHIFT, KEY_SPACE}},
+    {"an unknown key", {KEY_NONE}},
+};
+
+TEST_F(Frame, TheKeyThatClosesThePromptDoesOnlyThat)
+{
+    for (const PromptKeyCase &c : kPromptKeys) {
+        SCOPED_TRACE(c.name);
+        start_game();
+        app()->game.actions[0][0] = {ACTION_MOVE, {0, 1}, {1, 1}};
+        app()->game.action_counts[0] = 1;
+        app()->game.points = 100;
+        escape();
+        ASSERT_TRUE(app()->quit_prompt);
+        for (Key k : c.downs)
+            host.key_down(k);
+        for (auto k = c.downs.rbegin(); k != c.downs.rend(); ++k)
+            host.key_up(*k);
+        host.frame();
+        EXPECT_FALSE(app()->quit_prompt);
+        EXPECT_EQ(app()->game.turn_state, uint32_t(TURN_PLANNING));
+        EXPECT_EQ(app()->game.controlled_player, 0);
+        EXPECT_EQ(app()->game.action_counts[0], 1u);
+        EXPECT_EQ(app()->game.points, 100u);
+    }
+    // once closed, keys reach the game again
+    host.press(KEY_SPACE);
+    host.frame();
+    EXPECT_EQ(app()->game.controlled_player, 1);
+}
+
+TEST_F(Frame, TheTextOfTheClosingKeyIsNotTyped)
+{
+    app()->screen = SCREEN_SELECT_MAP;
+    app()->search_box.focused = true;
+    app()->quit_prompt = 1;
+    host.key_down(KEY_A);
+    host.type("a");
+    host.key_up(KEY_A);
+    host.frame();
+    EXPECT_FALSE(app()->quit_prompt);
+    EXPECT_STREQ(app()->search_box.text, "");
+    host.key_down(KEY_B);
+    host.type("b");
+    host.key_up(KEY_B);
+    host.frame();
+    EXPECT_STREQ(app()->search_box.text, "b");
+}
+
 TEST_F(Frame, EscapeTwiceFromTheEditorPrompt)
 {
     app()->screen = SCREEN_EDITOR;
@@ -235,6 +298,138 @@ TEST_F(Frame, ShiftAndCtrlClicksAreRewritten)
         EXPECT_EQ(seen[2].mouse.button, c.button);  // mouse ups are left alone
         memset(host.platform().key_down, 0, KEY_COUNT);
     }
+}
+
+// Ctrl and Shift count from where they stand in the frame's events, as a
+// fast typist or a script delivers them within one frame; keys held with no
+// event this frame count throughout.
+struct OrderCase {
+    const char *name;
+    uint8_t held_before;            // Ctrl held in the frame before
+    std::vector<PlatformEvent> events;
+    uint8_t held_after;             // Ctrl held as the frame ends
+    bool want_switch;               // Ctrl+F switched the window
+    uint8_t want_button;            // of the frame's mouse down, if any
+};
+
+PlatformEvent key_event(uint8_t kind, Key key)
+{
+    PlatformEvent ev = {};
+    ev.kind = kind;
+    ev.key = key;
+    return ev;
+}
+PlatformEvent down(Key key) { return key_event(EVENT_KEY_DOWN, key); }
+PlatformEvent up(Key key) { return key_event(EVENT_KEY_UP, key); }
+PlatformEvent left_press()
+{
+    PlatformEvent ev = {};
+    ev.kind = EVENT_MOUSE_DOWN;
+    ev.mouse.button = MOUSE_LEFT;
+    return ev;
+}
+
+const OrderCase kOrder[] = {
+    {"Ctrl, F, F up, Ctrl up", 0, {down(KEY_LCTRL), down(KEY_F), up(KEY_F), up(KEY_LCTRL)}, 0, true, 0},
+    {"F before Ctrl", 0, {down(KEY_F), up(KEY_F), down(KEY_RCTRL), up(KEY_RCTRL)}, 0, false, 0},
+    {"Ctrl let go before F", 1, {up(KEY_LCTRL), down(KEY_F), up(KEY_F)}, 0, false, 0},
+    {"Ctrl held all along", 1, {down(KEY_F), up(KEY_F)}, 1, true, 0},
+    {"Ctrl repeating while held", 1, {down(KEY_LCTRL), down(KEY_F)}, 1, true, 0},
+    {"Shift, click, Shift up", 0, {down(KEY_LSHIFT), left_press(), up(KEY_LSHIFT)}, 0, false, MOUSE_RIGHT},
+    {"click, then Shift", 0, {left_press(), down(KEY_RSHIFT)}, 0, false, MOUSE_LEFT},
+    {"Ctrl, click, Ctrl up", 0, {down(KEY_RCTRL), left_press(), up(KEY_RCTRL)}, 0, false, MOUSE_MIDDLE},
+};
+
+TEST_F(Frame, ModifiersCountWhereTheyStandInTheQueue)
+{
+    for (const OrderCase &c : kOrder) {
+        SCOPED_TRACE(c.name);
+        // the frame before ends with Ctrl as the case says
+        host.platform().key_down[KEY_LCTRL] = c.held_before;
+        host.frame();
+        uint8_t before = host.platform().fullscreen;
+        for (const PlatformEvent &ev : c.events)
+            host.queue(ev);
+        host.platform().key_down[KEY_LCTRL] = c.held_after;
+        host.platform().key_down[KEY_RSHIFT] = c.events.back().kind == EVENT_KEY_DOWN &&
+                                               c.events.back().key == KEY_RSHIFT;
+        host.frame();
+        EXPECT_EQ(host.platform().fullscreen != before, c.want_switch);
+        for (size_t i = 0; i < c.events.size(); i++) {
+            if (c.want_button && host.platform().events[i].kind == EVENT_MOUSE_DOWN) {
+                EXPECT_EQ(host.platform().events[i].mouse.button, c.want_button);
+            }
+        }
+        // the frame's flags say how it ended
+        EXPECT_EQ(app()->ctrl_down, c.held_after);
+        memset(host.platform().key_down, 0, KEY_COUNT);
+        host.frame();
+    }
+}
+
+TEST_F(Frame, AScreenAsksWhetherCtrlWasHeldAtItsEvent)
+{
+    start_game();
+    Game *game = &app()->game;
+    const struct {
+        const char *name;
+        std::vector<PlatformEvent> events;
+        bool cleared;
+    } kCases[] = {
+        {"Ctrl+R within the frame", {down(KEY_LCTRL), down(KEY_R), up(KEY_R), up(KEY_LCTRL)}, true},
+        {"R, then Ctrl", {down(KEY_R), up(KEY_R), down(KEY_LCTRL), up(KEY_LCTRL)}, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        game->actions[0][0] = {ACTION_MOVE, {0, 1}, {1, 1}};
+        game->action_counts[0] = 1;
+        for (const PlatformEvent &ev : c.events)
+            host.queue(ev);
+        host.frame();
+        EXPECT_EQ(game->action_counts[0], c.cleared ? 0u : 1u);
+    }
+}
+
+// Minimised, or a passing size of 0: nothing is drawn and nothing moves on;
+// the next real frame goes on where the last one stopped.
+TEST_F(Frame, AWindowWithoutHeightWaits)
+{
+    start_game();
+    host.frame();
+    show_status(app(), STATUS_RED, "Out of points.");
+    host.frame(0.5);
+    float status_time = app()->status_time;
+    float baked = app()->font.baked_height;
+    for (int height : {0, 0, 0}) {
+        host.report_window_size(1280, height);
+        host.press(KEY_SPACE);
+        host.press(KEY_ESCAPE);
+        host.frame(0.5);
+    }
+    host.report_window_size(0, 720);
+    host.frame(0.5);
+    EXPECT_FLOAT_EQ(app()->status_time, status_time);
+    EXPECT_FLOAT_EQ(app()->font.baked_height, baked);
+    EXPECT_EQ(app()->game.controlled_player, 0);
+    EXPECT_FALSE(app()->quit_prompt);
+    EXPECT_EQ(app()->screen, SCREEN_GAME);
+
+    host.report_window_size(1280, 720);
+    host.frame(0.5);
+    EXPECT_FLOAT_EQ(app()->status_time, status_time + 0.5f);
+    EXPECT_GT(host.pixel_at(0.05f, 0.95f).b, 200) << "player 1's square is drawn again";
+}
+
+TEST(FrameFirst, AFirstFrameWithoutHeightLeavesTheSetUpForLater)
+{
+    TestHost host;
+    host.report_window_size(1280, 0);
+    host.frame();
+    EXPECT_FALSE(host.app()->initialized);
+    host.report_window_size(1280, 720);
+    host.frame();
+    EXPECT_TRUE(host.app()->initialized);
+    EXPECT_FLOAT_EQ(host.app()->font.baked_height, 720);
 }
 
 TEST_F(Frame, StatusLineLivesTwoAndAHalfSeconds)

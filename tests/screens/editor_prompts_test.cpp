@@ -1,5 +1,6 @@
 // The map editor's prompts: saving, opening, a new map, and what a failed
 // open or save must leave alone.
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include "tests/screens/editor_fixture.h"
@@ -202,16 +203,21 @@ TEST_F(EditorPrompts, OpeningAMapReplacesTheOneEdited)
     EXPECT_EQ(editor()->dialog, DIALOG_NONE);
 }
 
+// A listing that names a map whose file has gone.
+char **list_ghost(const char *)
+{
+    char **names = static_cast<char **>(calloc(2, sizeof(char *)));
+    names[0] = strdup("Ghost");
+    return names;
+}
+
 TEST_F(EditorPrompts, AMissingMapIsReportedAndThePromptStays)
 {
-    // listed, but its name is cut to 15 characters when chosen
-    std::unique_ptr<Game> map(new Game());
-    game_init_default(map.get());
-    ASSERT_TRUE(write_map("A map with a long name", *map));
+    host.platform().services.list_directory = list_ghost;
     chord(KEY_O);
     click_row(0);
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Map A map with a lo does not exist.");
+    EXPECT_STREQ(app()->error_text, "Map Ghost does not exist.");
     EXPECT_FALSE(app()->error_internal);
     escape();
     EXPECT_EQ(app()->screen, SCREEN_EDITOR);

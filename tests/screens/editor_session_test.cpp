@@ -93,7 +93,7 @@ void expect_sound(AppState *app, const std::string &maps)
         ASSERT_LT(game.zelks[i].player, PLAYER_COUNT);
     }
     for (const std::string &name : listing(maps)) {
-        ASSERT_FALSE(is_temporary_file(name.c_str())) << name;
+        ASSERT_FALSE(is_stale_map_save(name.c_str())) << name;
         std::unique_ptr<Game> loaded(new Game());
         EXPECT_EQ(map_load(app, loaded.get(), name.c_str(), false, SCREEN_EDITOR), 1) << name;
     }

@@ -1,4 +1,6 @@
 // The map editor's grid sizes, tools and number fields.
+#include <math.h>
+
 #include <set>
 #include <utility>
 
@@ -309,6 +311,46 @@ TEST_F(EditorTest, ClicksOffTheGridChangeNothing)
     }
     EXPECT_TRUE(same_map(*before, *game()));
     EXPECT_FALSE(editor()->unsaved_changes);
+}
+
+// The editor zooms as the game screen does: the wheel around the mouse, and
+// a zelk placed where the zoomed map shows the hex; outside the map's area
+// nothing of the zoomed map is drawn or painted; Home fits it again.
+TEST_F(EditorTest, TheWheelZoomsTheMapAndThePaintFollows)
+{
+    Game *g = game();
+    g->width = g->height = 60;
+    memset(g->tiles, 1, 60 * 60);
+    g->zelk_count = 0;
+    const Vec2 lower_left = {0.1f, 0.14f}, upper_right = {app()->aspect - 0.15f, 0.85f};
+    frame();
+    GridPlacement fit = grid_placement(60, 60, lower_left, upper_right);
+    ASSERT_FLOAT_EQ(g->hex_size, fit.hex_size);
+
+    Vec2 mouse = {app()->aspect / 2, 0.5f};
+    host.move(mouse.x, mouse.y);
+    for (int i = 0; i < 6; i++)
+        host.wheel(1);
+    frame();
+    EXPECT_NEAR(g->hex_size, fit.hex_size * powf(VIEW_ZOOM_STEP, 6), 1e-6f);
+
+    key(KEY_1);
+    HexPos hex = hex_at_point({0.5f, 0.3f}, g->hex_size, {g->view_x, g->view_y});
+    ASSERT_TRUE(hex_in_grid(g, hex));
+    click_hex(hex.x, hex.y);
+    ASSERT_EQ(g->zelk_count, 1u);
+    EXPECT_EQ(g->zelks[0].pos, hex);
+
+    // left of the area the zoomed map goes on, hidden: nothing is painted there
+    ASSERT_TRUE(hex_in_grid(g, hex_at_point({0.05f, 0.7f}, g->hex_size, {g->view_x, g->view_y})));
+    click_at({0.05f, 0.7f});
+    EXPECT_EQ(g->zelk_count, 1u);
+    Rgba hidden = host.pixel_at(0.05f, 0.7f);
+    EXPECT_EQ(hidden.r + hidden.g + hidden.b, 0);
+
+    key(KEY_HOME);
+    EXPECT_FLOAT_EQ(g->hex_size, fit.hex_size);
+    EXPECT_FLOAT_EQ(g->view_x, fit.origin.x);
 }
 
 TEST_F(EditorTest, TypingOneIntoAFieldAlsoPicksPlayer0sZelks)

@@ -1,6 +1,12 @@
 // Pixels read back from real frames.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/test_host.h"
 
@@ -129,6 +135,182 @@ TEST(FramePixels, ErrorScreenTextIsRed)
     host.frame();
     EXPECT_EQ(lit_in_band(host, 0.38f, 0.42f).count, 0);
     EXPECT_EQ(lit_in_band(host, 0.28f, 0.32f).count, 0);
+}
+
+// Rows of lit pixels between two heights, grouped into bands: one band per
+// line of text. Rows apart by less than `join` times the least gap between
+// lines belong to one band: the dot over an i, or two lines nearly touching.
+struct Band {
+    int bottom, top;        // rows
+    int left, right;        // columns of its lit pixels
+};
+
+std::vector<Band> lit_bands(const TestHost &host, float y0, float y1, int min_sum, float join = 0.6f)
+{
+    std::vector<Rgba> frame = host.frame_pixels();
+    std::vector<Band> bands;
+    int join_rows = int(join * TEXT_GAP * float(host.height()));
+    int last_lit = -1000;
+    for (int row = int(y0 * float(host.height())); row < int(y1 * float(host.height())); row++) {
+        int left = -1, right = -1;
+        for (int x = 0; x < host.width(); x++) {
+            Rgba p = frame[size_t(row) * size_t(host.width()) + size_t(x)];
+            if (p.r + p.g + p.b >= min_sum) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        if (left < 0)
+            continue;
+        if (row - last_lit > join_rows)
+            bands.push_back(Band{row, row, left, right});
+        Band &band = bands.back();
+        band.top = row;
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        last_lit = row;
+    }
+    return bands;
+}
+
+const char LONG_ERROR[] = "Error loading map: This map was created in a newer version of zelks. "
+                          "Try updating to the latest version.";
+
+// The long message broken into centred lines within the window: nothing lit
+// near either edge, and each line as wide as its words measure.
+void long_error_check(int height, uint8_t text_size)
+{
+    TestHostOptions options;
+    options.height = height;
+    options.width = height * 16 / 9;
+    TestHost host(options);
+    host.frame();
+    AppState *app = host.app();
+    app->text_size = text_size;
+    font_rebake(app, &app->font, text_size_heights[text_size]);
+    show_error(app, SCREEN_MAIN_MENU, false, "%s", LONG_ERROR);
+    host.frame();
+
+    // the lines the message breaks into, measured as the screen breaks it
+    std::vector<std::string> lines;
+    for (const char *p = LONG_ERROR; *p;) {
+        size_t n = text_line_fit(&app->font, p, app->aspect - 2 * TEXT_MARGIN);
+        std::string line(p, n);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        lines.push_back(line);
+        for (p += n; *p == ' '; p++) {
+        }
+    }
+    ASSERT_GE(lines.size(), 2u);
+
+    // below "Error", down to the Back button
+    std::vector<Band> bands = lit_bands(host, 0.08f, 0.5f, 150);
+    ASSERT_EQ(bands.size(), lines.size());
+    int margin = int(0.04f * float(height));
+    for (size_t i = 0; i < lines.size(); i++) {
+        SCOPED_TRACE(lines[i]);
+        // top to bottom
+        const Band &band = bands[bands.size() - 1 - i];
+        EXPECT_GE(band.left, margin);
+        EXPECT_LT(band.right, host.width() - margin);
+        // the ink is the advance but for the bearings at either end
+        float measured = text_width(&app->font, lines[i].c_str()) * float(height);
+        EXPECT_NEAR(band.right - band.left, measured, 0.3f * app->font.size * float(height));
+        EXPECT_NEAR((band.right + band.left) / 2.0f, host.width() / 2.0f, 0.01f * float(height));
+    }
+    // the lines keep clear of each other
+    for (size_t i = 1; i < bands.size(); i++)
+        EXPECT_GT(bands[i].bottom, bands[i - 1].top + 1);
+}
+
+TEST(FramePixels, ALongErrorFitsAt720WithBigText)
+{
+    long_error_check(720, TEXT_SIZE_BIG);
+}
+
+TEST(FramePixels, ALongErrorFitsAt1080WithMediumText)
+{
+    long_error_check(1080, TEXT_SIZE_MEDIUM);
+}
+
+// At every text size the prompt's lines, and the game-over band's two lines,
+// stand apart with dark rows between them.
+// A game on a board of holes but for its top row, where both players'
+// zelks stand: nothing lit in the middle of the screen but the text.
+void top_row_game(Game *game, uint8_t players)
+{
+    game_init_default(game);
+    memset(game->tiles, 0, sizeof game->tiles);
+    game->zelk_count = 0;
+    for (uint16_t x = 0; x < 5; x++) {
+        game->tiles[5 * 5 + x] = 1;
+        if (x < 2 * players) {
+            Zelk &zelk = game->zelks[game->zelk_count++];
+            zelk.pos = {x, 5};
+            zelk.player = uint8_t(x % players);
+        }
+    }
+}
+
+// At every text size the prompt's lines, and the game-over band's two lines,
+// stand apart with dark rows between them.
+TEST(FramePixels, StackedLinesStayApartAtEveryTextSize)
+{
+    TestHost host;
+    host.frame();
+    AppState *app = host.app();
+    host.move(0.01f, 0.01f);
+    for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
+        SCOPED_TRACE(testing::Message() << "text size " << int(size));
+        app->text_size = size;
+        font_rebake(app, &app->font, text_size_heights[size]);
+        top_row_game(&app->game, 2);
+        for (uint32_t screen : {SCREEN_GAME, SCREEN_EDITOR}) {
+            SCOPED_TRACE(screen == SCREEN_GAME ? "game" : "editor");
+            // the prompt alone, on black
+            app->screen = screen;
+            glClear(GL_COLOR_BUFFER_BIT);
+            quit_prompt_draw(app);
+            glFinish();
+            // "Quit?" and two lines, and the line about unsaved changes in the
+            // editor, with the glyphs' soft edges too, clear of each other
+            std::vector<Band> bands = lit_bands(host, 0.2f, 0.62f, 60, 0.9f);
+            EXPECT_EQ(bands.size(), screen == SCREEN_EDITOR ? 4u : 3u);
+        }
+
+        top_row_game(&app->game, 1);  // player 2 is gone
+        app->screen = SCREEN_GAME;
+        host.frame();
+        ASSERT_EQ(app->game.turn_state, uint32_t(TURN_GAME_OVER));
+        // the result and the line under it, and the band reaches under both
+        std::vector<Band> bands = lit_bands(host, 0.2f, 0.62f, 60, 0.9f);
+        EXPECT_EQ(bands.size(), 2u);
+        if (!bands.empty()) {
+            Rgba band = host.pixel(2, bands[0].bottom - 2);
+            EXPECT_GT(band.r + band.g + band.b, 0) << "the band reaches under the lower line";
+        }
+    }
+}
+
+// A status message too long for one line takes several, inside the
+// window, and its band reaches behind all of them.
+TEST(FramePixels, ALongStatusMessageWraps)
+{
+    TestHost host;
+    host.frame();
+    host.app()->screen = SCREEN_COUNT;  // no screen: black underneath
+    show_status(host.app(), STATUS_RED, "The other player has left the game; it is saved as a map of its own.");
+    host.frame(0);
+    std::vector<Band> lines = lit_bands(host, 0.2f, 0.6f, 150);
+    ASSERT_GE(lines.size(), 2u);
+    int margin = int(0.04f * 720);
+    for (const Band &line : lines) {
+        EXPECT_GE(line.left, margin);
+        EXPECT_LT(line.right, host.width() - margin);
+        for (int row : {line.bottom, line.top})
+            EXPECT_NEAR(host.pixel(3, row).r, 255 * 0.2f, 2) << "band at row " << row;
+    }
 }
 
 TEST(FramePixels, StatusMessageFades)

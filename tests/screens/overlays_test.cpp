@@ -91,31 +91,51 @@ TEST_F(Overlays, ZelkCountsStarTheLargerBand)
     EXPECT_TRUE(in_color(PLAYER_COLORS[1]).empty());
 }
 
-TEST_F(Overlays, LabelsNameTheOwnersAndDoNotFade)
+// A label's colour: its player's lightened 30 %, at the board's alpha.
+void label_fill(uint8_t player, float alpha, float out[4])
+{
+    for (int k = 0; k < 4; k++)
+        out[k] = PLAYER_COLORS[player][k] + (1 - PLAYER_COLORS[player][k]) * 0.3f;
+    out[3] *= alpha;
+}
+
+TEST_F(Overlays, LabelsCountFromOneAndFadeWithTheBoard)
 {
     grid_fit(&game(), Vec2{0, 0}, Vec2{app()->aspect, 1});
-    float label0[4], label1[4];
-    for (int k = 0; k < 4; k++) {
-        label0[k] = PLAYER_COLORS[0][k] + (1 - PLAYER_COLORS[0][k]) * 0.3f;
-        label1[k] = PLAYER_COLORS[1][k] + (1 - PLAYER_COLORS[1][k]) * 0.3f;
-    }
-    for (bool labels : {false, true}) {
-        SCOPED_TRACE(labels);
-        app()->label_colors = labels;
-        gl_spy_record();
-        board_draw(app(), &game(), 0.5f, false);
-        gl_spy_stop();
-        // four zelks each: one glyph apiece, centred on the zelk's hex
-        std::vector<SpyVertex> zeros = in_color(label0), ones = in_color(label1);
-        EXPECT_EQ(zeros.size(), labels ? 16u : 0u);
-        EXPECT_EQ(ones.size(), labels ? 16u : 0u);
-        if (labels) {
-            Vec2 centre = hex_center(0, 1, game().hex_size, Vec2{game().view_x, game().view_y});
-            EXPECT_NEAR((zeros[0].x + zeros[2].x) / 2, centre.x, 0.01f);
+    // as the banner counts them: "Player 1" is the first
+    EXPECT_EQ(label_digit(0), 1u);
+    EXPECT_EQ(label_digit(1), 2u);
+    for (float alpha : {1.0f, 0.3f}) {
+        for (bool labels : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << (labels ? ", labels" : ""));
+            app()->label_colors = labels;
+            gl_spy_record();
+            board_draw(app(), &game(), alpha, false);
+            gl_spy_stop();
+            // four zelks each: one quad apiece, the digit on its rim
+            for (uint8_t player = 0; player < 2; player++) {
+                float fill[4];
+                label_fill(player, alpha, fill);
+                std::vector<SpyVertex> quads = in_color(fill);
+                ASSERT_EQ(quads.size(), labels ? 16u : 0u);
+                if (!labels)
+                    continue;
+                const LabelCell &cell = app()->label_atlas.digits[label_digit(player)];
+                EXPECT_FLOAT_EQ(quads[0].u, cell.u0);
+                EXPECT_FLOAT_EQ(quads[0].v, cell.v0);
+                EXPECT_FLOAT_EQ(quads[2].u, cell.u1);
+            }
+            if (labels) {
+                Vec2 centre = hex_center(0, 1, game().hex_size, Vec2{game().view_x, game().view_y});
+                float fill[4];
+                label_fill(0, alpha, fill);
+                EXPECT_NEAR((in_color(fill)[0].x + in_color(fill)[2].x) / 2, centre.x, 0.005f);
+                EXPECT_NEAR((in_color(fill)[0].y + in_color(fill)[2].y) / 2, centre.y, 0.005f);
+            }
+            // the zelks themselves are faded by the board's alpha
+            const float faded[4] = {PLAYER_COLORS[1][0], PLAYER_COLORS[1][1], PLAYER_COLORS[1][2], alpha};
+            EXPECT_EQ(in_color(faded).size(), 16u);
         }
-        // the zelks themselves are faded by the board's alpha
-        const float faded[4] = {PLAYER_COLORS[1][0], PLAYER_COLORS[1][1], PLAYER_COLORS[1][2], 0.5f};
-        EXPECT_EQ(in_color(faded).size(), 16u);
     }
 }
 

@@ -1,0 +1,174 @@
+// Zelk labels: the owner's number on each zelk, for players who cannot tell
+// the colours apart. Each digit is composed once per size with a dark rim
+// around it into a two-channel atlas (luminance 1 on the digit, 0 on the
+// rim), so that one quad a label draws both, in the player's colour.
+#include "render/render.h"
+
+#include <GL/gl.h>
+#include <math.h>
+#include <string.h>
+
+#include "screens/screens.h"
+
+namespace {
+
+// A label's font height: the text font's, or less where the hex is smaller.
+constexpr float LABEL_PER_HEX_SIZE = 0.9f;
+// Below this many pixels a digit is no longer legible.
+constexpr int32_t LABEL_MIN_PIXELS = 10;
+// The rim's reach in pixels, and the clear border round each cell that
+// keeps linear filtering from reaching the next.
+int32_t rim_pixels(int32_t pixel_height)
+{
+    return pixel_height / 16 + 1;
+}
+constexpr int32_t CELL_BORDER = 1;
+
+// The font height labels on hexes of size r get: 0 when they would be too
+// small to read, or when there is no font.
+int32_t label_pixels(const AppState *app, float r)
+{
+    float size = LABEL_PER_HEX_SIZE * r < app->font.size ? LABEL_PER_HEX_SIZE * r : app->font.size;
+    int32_t pixels = int32_t(size * float(app->window_height));
+    return pixels >= LABEL_MIN_PIXELS && app->font.data ? pixels : 0;
+}
+
+// The glyphs up to '9' baked at `pixel_height`, in an atlas grown until
+// they fit; null when scratch memory runs out.
+uint8_t *digits_bake(AppState *app, int32_t pixel_height, int32_t *side, stbtt_bakedchar *glyphs)
+{
+    const int needed = '9' - FONT_FIRST_CHAR + 1;
+    for (*side = 256; *side <= 4096; *side *= 2) {
+        uint32_t top = app->scratch.top;
+        uint8_t *bitmap = static_cast<uint8_t *>(scratch_alloc(&app->scratch, uint64_t(*side) * uint64_t(*side)));
+        if (!bitmap)
+            return nullptr;
+        // a negative result counts the glyphs that fit
+        int fitted = font_bake_bitmap(&app->scratch, app->font.data, float(pixel_height), bitmap, *side, glyphs);
+        if (fitted > 0 || -fitted >= needed)
+            return bitmap;
+        app->scratch.top = top;
+    }
+    return nullptr;
+}
+
+// One digit's cell: its coverage as luminance, and as alpha that coverage
+// spread `rim` pixels round.
+void cell_compose(const uint8_t *bitmap, int32_t side, const stbtt_bakedchar &g, int32_t rim, uint8_t *atlas,
+                  int32_t atlas_width, int32_t cell_x)
+{
+    int32_t gw = g.x1 - g.x0, gh = g.y1 - g.y0, margin = rim + CELL_BORDER;
+    auto coverage = [&](int32_t x, int32_t y) -> int32_t {
+        return x < 0 || y < 0 || x >= gw || y >= gh ? 0 : bitmap[(g.y0 + y) * side + g.x0 + x];
+    };
+    for (int32_t y = 0; y < gh + 2 * margin; y++)
+        for (int32_t x = 0; x < gw + 2 * margin; x++) {
+            int32_t spread = 0;
+            for (int32_t dy = -rim; dy <= rim; dy++)
+                for (int32_t dx = -rim; dx <= rim; dx++)
+                    if (dx * dx + dy * dy <= rim * rim + rim) {
+                        int32_t c = coverage(x - margin + dx, y - margin + dy);
+                        spread = c > spread ? c : spread;
+                    }
+            uint8_t *pixel = &atlas[2 * (y * atlas_width + cell_x + x)];
+            pixel[0] = uint8_t(coverage(x - margin, y - margin));
+            pixel[1] = uint8_t(spread);
+        }
+}
+
+}  // namespace
+
+bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height)
+{
+    if (atlas->texture)
+        glDeleteTextures(1, &atlas->texture);
+    *atlas = LabelAtlas{};
+    atlas->pixel_height = pixel_height;
+    atlas->window_height = app->window_height;
+    uint32_t top = app->scratch.top;
+    int32_t side = 0;
+    stbtt_bakedchar glyphs[FONT_GLYPHS];
+    uint8_t *bitmap = digits_bake(app, pixel_height, &side, glyphs);
+
+    // the cells side by side, as high as the tallest
+    const stbtt_bakedchar *digit = &glyphs['0' - FONT_FIRST_CHAR];
+    int32_t rim = rim_pixels(pixel_height), margin = rim + CELL_BORDER;
+    int32_t width = 0, height = 0;
+    for (int d = 0; d < LABEL_DIGITS; d++) {
+        width += digit[d].x1 - digit[d].x0 + 2 * margin;
+        int32_t h = digit[d].y1 - digit[d].y0 + 2 * margin;
+        height = h > height ? h : height;
+    }
+    uint8_t *pixels = bitmap ? static_cast<uint8_t *>(scratch_alloc(&app->scratch, uint64_t(width) * height * 2)) : nullptr;
+    if (!pixels) {
+        app->scratch.top = top;
+        return false;
+    }
+    for (int32_t d = 0, x = 0; d < LABEL_DIGITS; d++) {
+        cell_compose(bitmap, side, digit[d], rim, pixels, width, x);
+        LabelCell &cell = atlas->digits[d];
+        cell.width = digit[d].x1 - digit[d].x0 + 2 * margin;
+        cell.height = digit[d].y1 - digit[d].y0 + 2 * margin;
+        cell.u0 = float(x) / float(width);
+        cell.u1 = float(x + cell.width) / float(width);
+        cell.v0 = 0;
+        cell.v1 = float(cell.height) / float(height);
+        x += cell.width;
+    }
+    glGenTextures(1, &atlas->texture);
+    glBindTexture(GL_TEXTURE_2D, atlas->texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width, height, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                 pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    app->scratch.top = top;
+    return true;
+}
+
+uint32_t label_digit(uint8_t player)
+{
+    return (uint32_t(player) + 1) % LABEL_DIGITS;
+}
+
+void labels_draw(AppState *app, const Game *game, float alpha)
+{
+    int32_t pixels = label_pixels(app, game->hex_size);
+    if (!pixels)
+        return;
+    LabelAtlas *atlas = &app->label_atlas;
+    bool made = atlas->pixel_height == pixels && atlas->window_height == app->window_height && atlas->texture;
+    if (!made && !label_atlas_make(app, atlas, pixels))
+        return;
+
+    float inv = 1 / float(app->window_height), r = game->hex_size;
+    Vec2 origin = {game->view_x, game->view_y};
+    textured_batch_begin(atlas->texture);
+    for (uint32_t i = 0; i < game->zelk_count; i++) {
+        const Zelk &zelk = game->zelks[i];
+        Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, r, origin);
+        if (!hex_shows(app, centre, r))
+            continue;
+        const LabelCell &cell = atlas->digits[label_digit(zelk.player)];
+        // the player's colour lightened 30 %, on whole pixels, the cell centred on the hex
+        const float *own = PLAYER_COLORS[zelk.player < PLAYER_COUNT ? zelk.player : 0];
+        vertex_color(own[0] + (1 - own[0]) * 0.3f, own[1] + (1 - own[1]) * 0.3f, own[2] + (1 - own[2]) * 0.3f,
+                     (own[3] + (1 - own[3]) * 0.3f) * alpha);
+        float x0 = floorf(centre.x / inv - float(cell.width) / 2 + 0.5f) * inv;
+        float y0 = floorf(centre.y / inv - float(cell.height) / 2 + 0.5f) * inv;
+        float x1 = x0 + float(cell.width) * inv, y1 = y0 + float(cell.height) * inv;
+        // the atlas's first row is the cell's top
+        vertex_texcoord(cell.u0, cell.v0);
+        vertex_pos(x0, y1);
+        vertex_texcoord(cell.u1, cell.v0);
+        vertex_pos(x1, y1);
+        vertex_texcoord(cell.u1, cell.v1);
+        vertex_pos(x1, y0);
+        vertex_texcoord(cell.u0, cell.v1);
+        vertex_pos(x0, y0);
+    }
+    textured_batch_end();
+}
