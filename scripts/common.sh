@@ -111,29 +111,48 @@ build_fuzz_targets() {
         cmake --build "$root_dir/build-fuzz" -j "$(nproc)"
 }
 
-# Runs each fuzz target for the given number of seconds, starting from the
-# seed corpus in the sources; what it learns stays in build-fuzz/corpus/.
-# A finding (a crash, a failed check, a leak, an input taking over 10 s) is
-# saved in build-fuzz/findings/ and fails the run.
+# Runs one fuzz target, given as its entry in fuzz_targets, for the given
+# number of seconds, starting from the seed corpus in the sources; what it
+# learns stays in build-fuzz/corpus/. A finding (a crash, a failed check, a
+# leak, an input taking over 10 s) is saved in build-fuzz/findings/ and
+# fails it.
+run_fuzz_target() {
+    local seconds=$1 target max_len seeds folder log
+    read -r target max_len seeds <<<"$2"
+    local seed_folders=()
+    for folder in $seeds; do seed_folders+=("$root_dir/$folder"); done
+    mkdir -p "$root_dir/build-fuzz/corpus/$target"
+    log="$root_dir/build-fuzz/fuzz_$target.log"
+    # standard output closed: the readers report refusals there
+    if ! "$root_dir/build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+        -max_len="$max_len" -close_fd_mask=1 -print_final_stats=1 \
+        -artifact_prefix="$root_dir/build-fuzz/findings/$target-" "$root_dir/build-fuzz/corpus/$target" \
+        "$root_dir/tests/fuzz/corpus/$target" "${seed_folders[@]}" >"$log" 2>&1; then
+        echo "fuzz_$target found a problem; the whole log is $log, its end:
+$(tail -n 30 "$log")" >&2
+        return 1
+    fi
+    # in one piece, beside the other targets' reports
+    echo "Fuzzed $target for $seconds seconds:
+$(grep -E '^(Done|stat::new_units_added)' "$log")"
+}
+
+# Runs every fuzz target for the given number of seconds, as many at a time
+# as there are cores: each one is a single process, and they all take the
+# same time, so the first started is the one to wait for.
 run_fuzz_targets() {
-    local seconds=$1 entry target max_len seeds folder log
+    local seconds=$1 entry pid failed=0 pids=()
     mkdir -p "$root_dir/build-fuzz/findings"
     for entry in "${fuzz_targets[@]}"; do
-        read -r target max_len seeds <<<"$entry"
-        local seed_folders=()
-        for folder in $seeds; do seed_folders+=("$root_dir/$folder"); done
-        mkdir -p "$root_dir/build-fuzz/corpus/$target"
-        log="$root_dir/build-fuzz/fuzz_$target.log"
-        echo "Fuzzing $target for $seconds seconds"
-        # standard output closed: the readers report refusals there
-        if ! "$root_dir/build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-            -max_len="$max_len" -close_fd_mask=1 -print_final_stats=1 \
-            -artifact_prefix="$root_dir/build-fuzz/findings/$target-" "$root_dir/build-fuzz/corpus/$target" \
-            "$root_dir/tests/fuzz/corpus/$target" "${seed_folders[@]}" >"$log" 2>&1; then
-            tail -n 30 "$log" >&2
-            echo "fuzz_$target found a problem; the whole log is $log" >&2
-            return 1
+        if [ ${#pids[@]} -ge "$(nproc)" ]; then
+            wait "${pids[0]}" || failed=1
+            pids=("${pids[@]:1}")
         fi
-        grep -E '^(Done|stat::new_units_added)' "$log"
+        run_fuzz_target "$seconds" "$entry" &
+        pids+=($!)
     done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    return $failed
 }
