@@ -1,7 +1,10 @@
 // Replacing a file whole: the new bytes go to a hidden file beside the
-// target, which is renamed over it only once they are all on disk.
+// target, which is renamed over it only once they are all on disk; the
+// rename itself is on disk once the folder is synced too.
 #include "maplib/maplib.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -33,6 +36,25 @@ static void temporary_path(char out[TEMP_PATH_SIZE], const char *path)
     snprintf(out, TEMP_PATH_SIZE, "%.*s.%s%s", folder, path, path + folder, TEMP_SUFFIX);
 }
 
+// Without this, a power cut after the rename can bring the old file back.
+// A file system that cannot sync a folder says EINVAL; that is as good as
+// it gets there.
+static bool folder_sync(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    char folder[TEMP_PATH_SIZE];
+    if (!slash)
+        snprintf(folder, sizeof folder, ".");
+    else
+        snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : int(slash - path), path);
+    int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    bool synced = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return synced;
+}
+
 FileReplaceResult file_replace(const char *path, const void *data, size_t size)
 {
     char temp[TEMP_PATH_SIZE];
@@ -48,6 +70,6 @@ FileReplaceResult file_replace(const char *path, const void *data, size_t size)
         remove(temp);
         return FILE_WRITE_FAILED;
     }
-    return FILE_REPLACED;
+    return folder_sync(path) ? FILE_REPLACED : FILE_WRITE_FAILED;
 }
 

@@ -39,6 +39,7 @@ int map_load(AppState *app, Game *game, const char *name, bool report, uint32_t 
 enum FileReplaceResult { FILE_REPLACED, FILE_OPEN_FAILED, FILE_WRITE_FAILED };
 // Replaces the file at `path` by `size` bytes, through a temporary file
 // beside it; the old file stays as it was unless the new one is complete.
+// FILE_REPLACED once the new file and its name are both on disk.
 FileReplaceResult file_replace(const char *path, const void *data, size_t size);
 // A name the game can open: 1 to 15 characters that `filter_map_name` takes.
 bool map_name_usable(const char *name);

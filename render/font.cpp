@@ -23,10 +23,24 @@ bool font_file_read(AppState *app, const char *path)
         printf("!!! Not enough memory for font.\n");
     else if (fread(app->font_data, 1, size_t(size), file) != size_t(size))
         printf("!!! Failed to read font %s.\n", path);
+    else if (!font_check(app->font_data, size_t(size)))
+        printf("!!! Font %s is damaged.\n", path);
     else
         read = true;
     fclose(file);
     return read;
+}
+
+uint8_t *font_atlas_bake(ScratchArena *arena, const uint8_t *data, float pixel_height, int32_t *side,
+                         stbtt_bakedchar glyphs[FONT_GLYPHS])
+{
+    for (*side = FIRST_ATLAS_SIDE;; *side *= 2) {
+        uint32_t top = arena->top;
+        uint8_t *bitmap = static_cast<uint8_t *>(scratch_alloc(arena, uint64_t(*side) * uint64_t(*side)));
+        if (!bitmap || font_bake_bitmap(arena, data, pixel_height, bitmap, *side, glyphs) > 0)
+            return bitmap;
+        arena->top = top;
+    }
 }
 
 bool font_bake(AppState *app, Font *font, const uint8_t *data, float size)
@@ -36,29 +50,24 @@ bool font_bake(AppState *app, Font *font, const uint8_t *data, float size)
         return false;
     ScratchArena *arena = &app->scratch;
     uint32_t top = arena->top;
-    for (int32_t side = FIRST_ATLAS_SIDE;; side *= 2) {
-        uint8_t *bitmap = static_cast<uint8_t *>(scratch_alloc(arena, uint64_t(side) * uint64_t(side)));
-        font->baked_height = float(app->window_height);
-        font->pixel_height = font->baked_height * size;
-        font->size = size;
-        font->atlas_width = font->atlas_height = side;
-        font->data = data;
-        if (!bitmap) {
-            printf("!!! Not enough memory for font bitmap.\n");
-            arena->top = top;
-            return false;
-        }
-        if (font_bake_bitmap(arena, data, font->pixel_height, bitmap, side, font->glyphs) > 0) {
-            glGenTextures(1, &font->texture);
-            glBindTexture(GL_TEXTURE_2D, font->texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, bitmap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            arena->top = top;
-            return true;
-        }
-        arena->top = top;
+    font->baked_height = float(app->window_height);
+    font->pixel_height = font->baked_height * size;
+    font->size = size;
+    font->data = data;
+    int32_t side = 0;
+    uint8_t *bitmap = font_atlas_bake(arena, data, font->pixel_height, &side, font->glyphs);
+    font->atlas_width = font->atlas_height = side;
+    if (!bitmap) {
+        printf("!!! Not enough memory for font bitmap.\n");
+        return false;
     }
+    glGenTextures(1, &font->texture);
+    glBindTexture(GL_TEXTURE_2D, font->texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, bitmap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    arena->top = top;
+    return true;
 }
 
 bool font_rebake(AppState *app, Font *font, float size)

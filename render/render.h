@@ -13,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <stb/stb_truetype.h>
 
@@ -229,18 +230,30 @@ void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name));
 uint32_t shader_compile(AppState *app, const char *path, uint32_t type);
 // A linked program, or 0 with a message.
 uint32_t shader_program_load(AppState *app, const char *vertex_path, const char *fragment_path);
+// From the file's start: the 32-bit pixels, bottom row first, into `pixels`,
+// and the size into `image` whenever the header was read whole; false with
+// a message on standard output when the pixels cannot be had.
+bool bmp_read(FILE *file, const char *path, Image *image, uint32_t pixels[IMAGE_PIXELS]);
 // The sheet's texture is 0 when its pixels could not be loaded; its width and
 // height are those of the header whenever the header was read.
 void bmp_load_texture(AppState *app, const char *path, Image *image);
 // The seven sprite rectangles in texture coordinates of `sheet`.
 void sprites_fill(Sprite sprites[SPRITE_COUNT], const Image *sheet);
 // Reads the whole font file into `font_data`; false (with a message) when it
-// is missing or larger than the buffer.
+// is missing, larger than the buffer or damaged.
 bool font_file_read(AppState *app, const char *path);
+// True when stb_truetype can bake the characters 32 to 127 from the file
+// without reading outside it, overflowing or taking unbounded time.
+bool font_check(const uint8_t *data, size_t size);
 // Bakes `font` at `size` (a fraction of the window height) from `data`.
 bool font_bake(AppState *app, Font *font, const uint8_t *data, float size);
+// The atlas in the arena, its side doubled from 400 until every glyph fits;
+// null when the arena refuses the next bitmap, whose side is left in `side`.
+uint8_t *font_atlas_bake(ScratchArena *arena, const uint8_t *data, float pixel_height, int32_t *side,
+                         stbtt_bakedchar glyphs[FONT_GLYPHS]);
 // stbtt_BakeFontBitmap with stb's own allocations taken from `arena` and
-// given back by the time it returns.
+// given back by the time it returns; 0, as for glyphs that did not fit, when
+// one is wider than a row. Only for fonts that passed `font_check`.
 int font_bake_bitmap(ScratchArena *arena, const uint8_t *data, float pixel_height,
                      uint8_t *bitmap, int side, stbtt_bakedchar *glyphs);
 

@@ -15,29 +15,33 @@ uint32_t word_at(const uint8_t *bytes)
            uint32_t(bytes[3]) << 24;
 }
 
-// From "BM" on: the header words up to the bits per pixel; false with a
-// message when the pixels cannot be had. The size is stored before any check.
-bool bmp_read_pixels(AppState *app, FILE *file, const char *path, Image *image)
+}  // namespace
+
+bool bmp_read(FILE *file, const char *path, Image *image, uint32_t pixels[IMAGE_PIXELS])
 {
     uint8_t magic[2] = {0, 0};
     if (fread(magic, 1, 2, file) != 2 || magic[0] != 'B' || magic[1] != 'M') {
         printf("!!! %s is not a BMP file.\n", path);
         return false;
     }
-    uint8_t header[28] = {0};
-    size_t header_read = fread(header, 1, sizeof header, file);
+    // the header words up to the bits per pixel
+    uint8_t header[28];
+    if (fread(header, 1, sizeof header, file) != sizeof header) {
+        printf("!!! Bitmap %s is too short.\n", path);
+        return false;
+    }
     uint32_t data_offset = word_at(header + 8);
     image->width = int32_t(word_at(header + 16));
     image->height = int32_t(word_at(header + 20));
     uint32_t bits = word_at(header + 24) >> 16;
-    if (header_read != sizeof header || bits != 32) {
+    if (bits != 32) {
         printf("!!! Expected 32 bits per pixel in bitmap %s, but got %u.\n", path, bits);
         return false;
     }
     // top-down sheets (negative height) and sheets larger than the buffer are
     // turned away before a byte of pixels is read
-    int64_t pixels = int64_t(image->width) * int64_t(image->height);
-    if (image->width <= 0 || image->height <= 0 || pixels > IMAGE_PIXELS) {
+    int64_t count = int64_t(image->width) * int64_t(image->height);
+    if (image->width <= 0 || image->height <= 0 || count > IMAGE_PIXELS) {
         printf("!!! Expected 1 to %d pixels in bitmap %s, but got %d x %d.\n", IMAGE_PIXELS, path,
                image->width, image->height);
         return false;
@@ -46,14 +50,12 @@ bool bmp_read_pixels(AppState *app, FILE *file, const char *path, Image *image)
         printf("!!! Failed to seek to image data in %s.\n", path);
         return false;
     }
-    if (fread(app->image_pixels, 4, size_t(pixels), file) != size_t(pixels)) {
+    if (fread(pixels, 4, size_t(count), file) != size_t(count)) {
         printf("!!! Failed to read image in %s.\n", path);
         return false;
     }
     return true;
 }
-
-}  // namespace
 
 void bmp_load_texture(AppState *app, const char *path, Image *image)
 {
@@ -63,7 +65,7 @@ void bmp_load_texture(AppState *app, const char *path, Image *image)
         printf("!!! Image %s missing.\n", path);
         return;
     }
-    if (bmp_read_pixels(app, file, path, image)) {
+    if (bmp_read(file, path, image, app->image_pixels)) {
         glGenTextures(1, &image->texture);
         glBindTexture(GL_TEXTURE_2D, image->texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_BGRA,

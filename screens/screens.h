@@ -7,6 +7,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include "game/game.h"
 #include "host/host.h"
@@ -181,6 +182,9 @@ void settings_menu_frame(Platform *platform);
 // Settings
 // Sets the defaults and reads settings.txt, or writes it when it is missing.
 void settings_load(AppState *app);
+// Applies the lines of an open settings file over the current values: keys
+// in any order, the later of two alike, "#" comments and unknown keys skipped.
+void settings_read(AppState *app, FILE *file);
 // Writes settings.txt; false (with a line on standard output) when it could not.
 bool settings_save(AppState *app);
 void video_settings_frame(Platform *platform);

@@ -60,11 +60,15 @@ void settings_load(AppState *app)
         settings_save(app);
         return;
     }
+    settings_read(app, file);
+    fclose(file);
+}
+
+void settings_read(AppState *app, FILE *file)
+{
     char line[SETTINGS_LINE_SIZE];
     while (fgets(line, sizeof line, file))
         settings_apply_line(app, line);
-    fclose(file);
-
     // only three heights exist
     if (app->text_size > TEXT_SIZE_BIG)
         app->text_size = TEXT_SIZE_SMALL;

@@ -7,6 +7,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8 0
 #include <stb/stb_image_write.h>
@@ -43,16 +47,34 @@ SDL_Window *shared_window(int width, int height)
     return window;
 }
 
-bool run(const std::string &command)
-{
-    return system(command.c_str()) == 0;
-}
-
 // Copies a folder of the sources into the working folder, when the sources have it.
 bool copy_folder(const std::string &name, const std::string &to)
 {
-    std::string from = std::string(source_folder()) + "/" + name;
-    return run("[ ! -d '" + from + "' ] || cp -r '" + from + "' '" + to + "/" + name + "'");
+    std::filesystem::path from = std::filesystem::path(source_folder()) / name;
+    std::error_code error;
+    if (std::filesystem::is_directory(from))
+        std::filesystem::copy(from, std::filesystem::path(to) / name, std::filesystem::copy_options::recursive,
+                              error);
+    return !error;
+}
+
+// The folders this process made and has not removed yet. A test whose
+// process ends through exit (a death test, a fatal start-up error) never
+// runs their destructors, so they are removed at the exit instead; a forked
+// child leaves its parent's alone.
+struct LiveFolder {
+    std::string path;
+    pid_t owner;
+};
+std::vector<LiveFolder> live_folders;
+
+void remove_live_folders()
+{
+    for (const LiveFolder &folder : live_folders)
+        if (folder.owner == getpid()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.path, ignored);
+        }
 }
 
 }  // namespace
@@ -67,19 +89,27 @@ TempFolder::TempFolder()
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd))
         previous_ = cwd;
-    char pattern[] = "/tmp/zelks-test-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelks-test-XXXXXX";
+    if (!mkdtemp(&pattern[0]) || chdir(pattern.c_str()) != 0) {
         perror("test folder");
         abort();
     }
     path_ = pattern;
+    static bool removed_at_exit = atexit(remove_live_folders) == 0;
+    (void)removed_at_exit;
+    live_folders.push_back({path_, getpid()});
 }
 
 TempFolder::~TempFolder()
 {
     if (!previous_.empty() && chdir(previous_.c_str()) != 0)
         perror("test folder: chdir back");
-    run("rm -rf '" + path_ + "'");
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    live_folders.erase(std::remove_if(live_folders.begin(), live_folders.end(),
+                                      [this](const LiveFolder &f) { return f.path == path_; }),
+                       live_folders.end());
 }
 
 std::string TempFolder::path(const char *relative) const
@@ -101,9 +131,10 @@ bool TempFolder::write_file(const char *relative, const std::string &text) const
     return write_file(relative, text.data(), text.size());
 }
 
-bool TempFolder::read_file(const char *relative, std::string *content) const
+// False when the file cannot be opened.
+static bool read_whole_file(const std::string &path, std::string *content)
 {
-    FILE *file = fopen(path(relative).c_str(), "rb");
+    FILE *file = fopen(path.c_str(), "rb");
     if (!file)
         return false;
     content->clear();
@@ -113,6 +144,18 @@ bool TempFolder::read_file(const char *relative, std::string *content) const
         content->append(chunk, n);
     fclose(file);
     return true;
+}
+
+std::string file_content(const std::string &path)
+{
+    std::string content;
+    read_whole_file(path, &content);
+    return content;
+}
+
+bool TempFolder::read_file(const char *relative, std::string *content) const
+{
+    return read_whole_file(path(relative), content);
 }
 
 TestHost::TestHost() : TestHost(TestHostOptions()) {}

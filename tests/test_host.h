@@ -18,7 +18,9 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-// A fresh folder under /tmp that is the working folder while it lives.
+// A fresh folder under $TMPDIR (or /tmp) that is the working folder while it
+// lives; it is removed with everything in it, even when the process ends
+// through exit.
 class TempFolder {
 public:
     TempFolder();
@@ -114,3 +116,5 @@ private:
 
 // The project's source folder, for tests that read its files.
 const char *source_folder();
+// The whole content of a file; empty when it cannot be read.
+std::string file_content(const std::string &path);

@@ -9,14 +9,16 @@
 #
 # Nothing here sleeps for a set time. Every wait polls its condition ten
 # times a second and fails the test, saying what it waited for, once
-# WAIT_LIMIT seconds (60 unless set) have passed, or at once when the game
-# ends meanwhile: a busy machine makes a test slower, never wrong.
+# WAIT_LIMIT seconds (60 unless set) have passed, or at once when the game,
+# the display or the window manager ends meanwhile: a busy machine makes a
+# test slower, never wrong.
 #
 #   fail MESSAGE                  ends the test
 #   start_game [NAME=VALUE..]     starts the game in the background ($game_pid)
-#   wait_until WHAT COMMAND..     polls COMMAND until it succeeds
+#   wait_until WHAT COMMAND..     polls COMMAND until it succeeds; what COMMAND leaves
+#                                 in $seen goes into the message at the timeout
 #   wait_for_window               waits for the game's window to be mapped ($window)
-#   wait_for_focus                activates $window and waits until it has the input
+#   wait_for_focus                activates $window and waits until it has the focus
 #   geometry                      prints $window's "WxH X,Y": the drawable area's size and
 #                                 where the window stands, its frame included
 #   wait_for_geometry "WxH X,Y"   waits for $window to take that geometry
@@ -93,9 +95,14 @@ display_ready() {
 wait_until "the virtual display" display_ready
 export DISPLAY=:$(head -n 1 "$work/display")
 
-openbox >/dev/null 2>&1 &
+openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-wm_ready() { wmctrl -m >/dev/null 2>&1; }
+wm_ready() {
+    wmctrl -m >/dev/null 2>&1 && return 0
+    seen=$(paste -sd ' ' "$work/openbox.log")
+    kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended${seen:+: $seen}"
+    return 1
+}
 wait_until "the window manager" wm_ready
 
 start_game() {

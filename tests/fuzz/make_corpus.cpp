@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "net/net.h"
+#include "render/render.h"
 #include "serial/serial.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/render/test_bmp.h"
+#include "tests/render/test_font.h"
 
 namespace {
 
@@ -32,6 +35,11 @@ void save(const char *target, const std::string &name, const Bytes &bytes)
         fprintf(stderr, "cannot write %s/%s\n", target, name.c_str());
         exit(1);
     }
+}
+
+void save_text(const char *target, const std::string &name, const std::string &text)
+{
+    save(target, name, Bytes(text.begin(), text.end()));
 }
 
 Bytes map_bytes(const Game *game, uint8_t controlled)
@@ -138,6 +146,16 @@ void map_seeds(Game *game)
     }
     save("game_read", "cut_mid_zelk", Bytes(base.begin(), base.end() - 7));
     save("game_read", "empty", {});
+
+    // the largest map there is: every cell of 100 x 100 a tile with a zelk
+    blank_map(game, MAX_GRID_SIZE, MAX_GRID_SIZE);
+    for (uint16_t y = 0; y < MAX_GRID_SIZE; y++)
+        for (uint16_t x = 0; x < MAX_GRID_SIZE; x++) {
+            game->objects[y * MAX_GRID_SIZE + x] = (x * 7 + y) % 11 == 0;
+            add_zelk(game, x, y, uint8_t((x + y) % 2));
+        }
+    game->turn_points = MAX_TURN_POINTS;
+    save("game_read", "largest_map", map_bytes(game, 1));
 }
 
 // The first `count` valid actions of `kind` between zelks' cells and their
@@ -212,6 +230,76 @@ void turn_seeds(Game *game)
     save("turn_message_read", "cut_after_kind", cut);
 }
 
+void settings_seeds()
+{
+    const struct {
+        const char *name, *text;
+    } seeds[] = {
+        {"written", "fullscreen: 1\nlabel zelks: 0\ntext size: 0\npreviews: 1\n"},
+        {"any_order_comments_unknown_keys",
+         "# a comment: 0\npreviews: 7\nvolume: 3\ntext size: 2\n fullscreen: 0\nfullscreen:0\nlabel zelks: 1"},
+        {"values", "text size: 257\nfullscreen: -1\nlabel zelks:   +12 apples\npreviews: \n"},
+        {"twice_and_no_line_feed", "text size: 1\ntext size: 2\ntext size: 9"},
+        {"crlf", "fullscreen: 0\r\nprevious: 1\r\n"},
+    };
+    for (const auto &seed : seeds)
+        save_text("settings_read", seed.name, std::string(seed.text));
+    // a line of 300 characters comes in two pieces; a NUL ends a piece's text
+    save_text("settings_read", "long_line", std::string(253, '#') + "\nfullscreen: 0" + std::string(280, ' ') + "\n");
+    save_text("settings_read", "nul", std::string("previews: 0\0previews: 1\nlabel zelks: 5\n", 39));
+    save_text("settings_read", "many_digits", "previews: " + std::string(40, '9') + "\n");
+}
+
+TestBmp bmp(int32_t width, int32_t height)
+{
+    TestBmp b;
+    b.width = width;
+    b.height = height;
+    return b;
+}
+
+void bmp_seeds()
+{
+    save_text("bmp_read", "one_pixel", test_bmp_bytes(bmp(1, 1)));
+    save_text("bmp_read", "three_by_two", test_bmp_bytes(bmp(3, 2)));
+    TestBmp offset = bmp(4, 4);
+    offset.data_offset = 138;
+    save_text("bmp_read", "pixels_at_138", test_bmp_bytes(offset));
+    TestBmp bits = bmp(2, 2);
+    bits.bits = 24;
+    save_text("bmp_read", "24_bits", test_bmp_bytes(bits));
+    TestBmp top_down = bmp(2, -2);
+    top_down.pixel_bytes = 2 * 2 * 4;
+    save_text("bmp_read", "top_down", test_bmp_bytes(top_down));
+    TestBmp short_pixels = bmp(8, 8);
+    short_pixels.pixel_bytes = 8 * 8 * 4 - 1;
+    save_text("bmp_read", "short_pixels", test_bmp_bytes(short_pixels));
+    save_text("bmp_read", "cut_in_header", test_bmp_bytes(bmp(1, 1)).substr(0, 29));
+    TestBmp largest = bmp(1024, 1024);
+    largest.pixel_bytes = 16;
+    save_text("bmp_read", "larger_than_its_bytes", test_bmp_bytes(largest));
+    save_text("bmp_read", "not_bmp", std::string("PNG"));
+}
+
+void font_seeds()
+{
+    const struct {
+        const char *name;
+        uint16_t format;
+        bool long_loca, maxp;
+    } fonts[] = {
+        {"format_4", 4, false, true},  {"format_0", 0, false, true},   {"format_6", 6, false, true},
+        {"format_12_long_loca", 12, true, true}, {"format_13_no_maxp", 13, false, false},
+    };
+    for (const auto &f : fonts) {
+        TestFont options;
+        options.cmap_format = f.format;
+        options.long_loca = f.long_loca;
+        options.maxp = f.maxp;
+        save_text("font_bake", f.name, test_font(options).bytes);
+    }
+}
+
 Bytes framed(const Bytes &payload)
 {
     Bytes bytes(4);
@@ -262,6 +350,9 @@ int main(int argc, char **argv)
     Game *game = static_cast<Game *>(calloc(1, sizeof(Game)));
     map_seeds(game);
     turn_seeds(game);
+    settings_seeds();
+    bmp_seeds();
+    font_seeds();
     net_seeds();
     free(game);
     return 0;

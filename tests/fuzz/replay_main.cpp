@@ -1,4 +1,4 @@
-// Runs a fuzz target over every file of a corpus folder, as an ordinary test.
+// Runs a fuzz target over every file of some corpus folders, as an ordinary test.
 #include <stdio.h>
 
 #include <filesystem>
@@ -10,17 +10,21 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s CORPUS_FOLDER...\n", argv[0]);
         return 2;
     }
-    int inputs = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(argv[1])) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        inputs++;
+    for (int i = 1; i < argc; i++) {
+        int inputs = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(argv[i])) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            inputs++;
+        }
+        printf("%d inputs from %s\n", inputs, argv[i]);
+        if (inputs == 0)
+            return 1;
     }
-    printf("%d inputs from %s\n", inputs, argv[1]);
-    return inputs > 0 ? 0 : 1;
+    return 0;
 }

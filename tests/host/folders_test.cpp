@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/test_host.h"
 
 namespace {
 
 class Folders : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zelks-folders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0); }
-
-    std::string at(const char *name) const { return root + "/" + name; }
+    std::string at(const char *name) const { return folder.path(name); }
     void touch(const char *name) const
     {
         FILE *f = fopen(at(name).c_str(), "wb");
@@ -44,7 +37,7 @@ protected:
         return out;
     }
 
-    std::string root;
+    TempFolder folder;
 };
 
 TEST_F(Folders, ListsRegularFilesOnly)

@@ -5,7 +5,7 @@
 # Argument: the installed zelks.
 set -u
 zelks=$1
-work=$(mktemp -d /tmp/zelks-errors-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelks-errors-XXXXXX")
 tree=$work/tree
 mkdir -p "$tree/home" "$tree/elsewhere"
 cleanup() {

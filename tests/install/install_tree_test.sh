@@ -14,7 +14,7 @@ done
 
 check_installed_tree "" "$prefix" "$source_dir" || exit 1
 
-stage=$(mktemp -d /tmp/zelks-stage-XXXXXX)
+stage=$(mktemp -d "${TMPDIR:-/tmp}/zelks-stage-XXXXXX")
 trap 'rm -rf "$stage" "$stage.log"' EXIT
 DESTDIR=$stage cmake --install "$build_dir" --component Unspecified --prefix /usr >"$stage.log" 2>&1 ||
     { cat "$stage.log"; echo "FAIL: the staged install"; exit 1; }

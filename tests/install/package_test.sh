@@ -12,7 +12,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 
-work=$(mktemp -d /tmp/zelks-package-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelks-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 (cd "$build_dir" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log"; fail "cpack"; }
@@ -43,6 +43,8 @@ dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
 check_installed_tree "$work/root" /usr "$source_dir" || exit 1
 [ -z "$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
 
-# lintian frowns on being run as root, which is all it says on standard error
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null || { cat "$work/lintian.log"; fail "lintian"; }
+# lintian frowns on being run as root, which is all it says on standard
+# error; it leaves a file of its own in the temporary folder, so it gets ours
+TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null ||
+    { cat "$work/lintian.log"; fail "lintian"; }
 echo PASS

@@ -176,6 +176,17 @@ TEST_F(Assets, MissingOrForeignSheet)
     bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! assets/spritesheet.bmp is not a BMP file.\n");
     EXPECT_EQ(app()->sprite_sheet.width, 0);
+
+    // cut inside the header words, up to the bits per pixel: no size is known
+    for (size_t size : {2, 14, 29}) {
+        SCOPED_TRACE(size);
+        write_asset("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()).substr(0, size));
+        testing::internal::CaptureStdout();
+        bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Bitmap assets/spritesheet.bmp is too short.\n");
+        EXPECT_EQ(app()->sprite_sheet.width, 0);
+        EXPECT_EQ(app()->sprite_sheet.texture, 0u);
+    }
 }
 
 TEST_F(Assets, SpriteRectanglesAndRowOrder)
@@ -240,6 +251,21 @@ TEST_F(Assets, NoFontAtAll)
     goes_on();
     EXPECT_EQ(app()->title_font.texture, 0u);
     EXPECT_FALSE(font_rebake(app(), &app()->font, 0.05f));  // nothing to bake from
+}
+
+TEST_F(Assets, DamagedFontGoesOnWithoutText)
+{
+    // one byte inside the loca table: this once crashed the game at start-up
+    std::string font = read_asset("assets/font.ttf");
+    ASSERT_GT(font.size(), 655788u);
+    font[655788] = 0x5d;
+    write_asset("assets/font.ttf", font);
+    EXPECT_EQ(first_frame(), "!!! Font assets/font.ttf is damaged.\n");
+    EXPECT_EQ(app()->font.data, nullptr);
+    EXPECT_EQ(app()->title_font.data, nullptr);
+    EXPECT_NE(app()->sprite_sheet.texture, 0u);  // the other assets still load
+    goes_on();
+    EXPECT_EQ(app()->font.texture, 0u);
 }
 
 // The smallest of the three atlas sides into which the font bakes, each

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,42 +40,20 @@ const PictureCase &picture(const char *name)
     abort();
 }
 
-std::string file_content(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 uint32_t le32(const std::string &bytes, size_t offset)
 {
     const unsigned char *b = (const unsigned char *)bytes.data() + offset;
     return b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24;
 }
 
-// A fresh folder under /tmp, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/zelks-sprites-XXXXXX";
-        path_ = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::string &root() const { return path_; }
-    std::string path(const char *name) const { return path_ + "/" + name; }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto &entry : std::filesystem::directory_iterator(path_))
-            out.push_back(entry.path().filename().string());
-        return out;
-    }
-
-private:
-    std::string path_;
-};
+// The names of the files in a folder.
+std::vector<std::string> names_in(const TempFolder &folder)
+{
+    std::vector<std::string> out;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        out.push_back(entry.path().filename().string());
+    return out;
+}
 
 // Runs make_spritesheet with the arguments; returns its exit status and what
 // it printed on standard error.
@@ -119,7 +96,7 @@ const ToolErrorCase kToolErrors[] = {
 std::string with_folder(std::string text, const TempFolder &folder)
 {
     for (size_t at; (at = text.find('@')) != std::string::npos;)
-        text.replace(at, 1, folder.root());
+        text.replace(at, 1, folder.path());
     return text;
 }
 
@@ -131,7 +108,7 @@ TEST(MakeSpritesheet, BadArgumentsAreRefusedWithAMessageAndWriteNothing)
         std::string errors;
         EXPECT_EQ(run_tool(with_folder(c.arguments, folder), folder, &errors), c.status);
         EXPECT_EQ(errors, with_folder(c.message, folder));
-        EXPECT_TRUE(folder.names().empty());
+        EXPECT_TRUE(names_in(folder).empty());
     }
 }
 
@@ -308,7 +285,7 @@ TEST(FileWriteReplacing, ReplacesAnOlderLongerFileWhole)
     std::string error;
     ASSERT_TRUE(file_write_replacing(path.c_str(), bytes, &error)) << error;
     EXPECT_EQ(file_content(path), "BM\x01\x02\x03");
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"sheet.bmp"});
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"sheet.bmp"});
 }
 
 // Keeps files from growing past `bytes` while it lives, as a full disk would;
@@ -369,7 +346,7 @@ TEST(FileWriteReplacing, FailedWritesKeepWhatWasThereAndLeaveNoTemporary)
             EXPECT_TRUE(std::filesystem::is_directory(path));
         else
             EXPECT_EQ(file_content(path), old_content);
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"sheet.bmp"});
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"sheet.bmp"});
     }
 }
 

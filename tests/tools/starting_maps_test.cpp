@@ -14,20 +14,6 @@
 
 namespace {
 
-std::string read_all(const std::string &path)
-{
-    std::string out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.append(chunk, n);
-    fclose(f);
-    return out;
-}
-
 std::vector<std::string> files_in(const std::string &folder)
 {
     std::vector<std::string> names;
@@ -75,7 +61,7 @@ TEST(StartingMaps, AreWhatTheirDescriptionsCompileTo)
     EXPECT_EQ(committed.size(), compiled.size()) << "starting_maps/ holds a map without a description";
     for (const std::string &name : compiled) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(read_all(folder.path(name.c_str())), read_all(starting_maps() + "/" + name))
+        EXPECT_EQ(file_content(folder.path(name.c_str())), file_content(starting_maps() + "/" + name))
             << "starting_maps/ is stale: cmake --build build --target starting_maps";
     }
 }
@@ -87,7 +73,7 @@ TEST(StartingMaps, ReadAsFairGamesFromTheDuelToTheLargestField)
     bool duel = false, largest = false, hundreds = false;
     for (const std::string &name : files_in(starting_maps())) {
         SCOPED_TRACE(name);
-        std::string bytes = read_all(starting_maps() + "/" + name);
+        std::string bytes = file_content(starting_maps() + "/" + name);
         EXPECT_LE(name.size(), 15u);  // shown whole in the picker
         EXPECT_LE(bytes.size(), 65536u);  // it can be sent to a joiner
         scratch->top = 0;
@@ -154,7 +140,7 @@ TEST(Mapmaker, PairsEachZelkWithItsImage)
     ASSERT_TRUE(folder.write_file("map.txt", "name Pairs\npoints 50\nsymmetry rotate\ngrid\n..b.\na..b\na..b\n.a..\n"));
     std::string output;
     ASSERT_EQ(mapmaker(folder.path("map.txt"), folder.path(), &output), 0) << output;
-    std::string bytes = read_all(folder.path("Pairs"));
+    std::string bytes = file_content(folder.path("Pairs"));
     std::unique_ptr<ScratchArena> scratch(new ScratchArena);
     scratch->top = 0;
     std::unique_ptr<Game> game(new Game);
