@@ -224,7 +224,7 @@ static void preview_draw(AppState *app, const char *name)
 {
     if (map_load(app, &app->preview_game, name, false, SCREEN_SELECT_MAP) == 1 && app->show_previews) {
         grid_fit(&app->preview_game, {0, 0}, {app->aspect, 1});
-        board_draw(app, &app->preview_game, 0.3f, false);
+        board_show_over(app, &app->caches.preview, board_scene(&app->preview_game, 0.3f, false));
     }
 }
 

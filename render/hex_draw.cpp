@@ -33,8 +33,8 @@ void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r)
     sprite_draw(app, sprite, Vec2{centre.x - 0.6f * r, centre.y - 0.6f * r}, Vec2{1.2f * r, 1.2f * r});
 }
 
-// The cells whose pictures can reach into the window: a zoomed board draws
-// only what shows.
+// The cells whose pictures can reach into a box: a zoomed board, or a part
+// of one drawn again, emits only those.
 struct CellRange {
     int32_t first_column, end_column, first_row, end_row;
 };
@@ -46,24 +46,91 @@ int32_t clamp_index(float value, int32_t count)
     return value > float(count) ? count : int32_t(value);
 }
 
-CellRange visible_cells(const AppState *app, float r, Vec2 origin, int32_t columns, int32_t rows)
+CellRange cells_reaching(ScreenBox box, float r, Vec2 origin, int32_t columns, int32_t rows)
 {
     if (r <= 0)
         return CellRange{0, columns, 0, rows};
     float h = HEX_HALF_HEIGHT * r;
+    Vec2 low = box.lower_left, high = box.upper_right;
     // a column reaches r either side of its centre, a row h above and below,
     // and odd columns stand h higher
-    return CellRange{clamp_index(floorf((-origin.x - 2 * r) / (1.5f * r)), columns),
-                     clamp_index(floorf((app->aspect - origin.x) / (1.5f * r)) + 1, columns),
-                     clamp_index(floorf((-origin.y - 3 * h) / (2 * h)), rows),
-                     clamp_index(floorf((1 - origin.y) / (2 * h)) + 1, rows)};
+    return CellRange{clamp_index(floorf((low.x - origin.x - 2 * r) / (1.5f * r)), columns),
+                     clamp_index(floorf((high.x - origin.x) / (1.5f * r)) + 1, columns),
+                     clamp_index(floorf((low.y - origin.y - 3 * h) / (2 * h)), rows),
+                     clamp_index(floorf((high.y - origin.y) / (2 * h)) + 1, rows)};
+}
+
+// A pixel takes its colour from what reaches within a pixel of it.
+ScreenBox box_reach(const AppState *app, PixelBox box)
+{
+    float inv = 1 / float(app->window_height);
+    return ScreenBox{{float(box.x0 - 1) * inv, float(box.y0 - 1) * inv},
+                     {float(box.x1 + 1) * inv, float(box.y1 + 1) * inv}};
+}
+
+// Tiles, then objects, of the cells reaching into `box`.
+void grid_layers_draw(const AppState *app, const BoardScene &scene, ScreenBox box)
+{
+    const float TOWARD_GREEN[3] = {0, 1, 0};
+    const float TOWARD_BLUE[3] = {0, 0, 1};
+    const Game *game = scene.game;
+    float r = scene.r, alpha = scene.alpha;
+    Vec2 origin = scene.origin;
+    int32_t columns = scene.columns;
+    HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, origin);
+
+    CellRange cells = cells_reaching(box, r, origin, columns, scene.rows);
+    // opaque tiles cover what lies under them: blending them only costs
+    bool opaque = alpha >= 1;
+    if (opaque)
+        glDisable(GL_BLEND);
+    hex_batch_begin(app);
+    for (int32_t row = cells.first_row; row < cells.end_row; row++) {
+        for (int32_t column = cells.first_column; column < cells.end_column; column++) {
+            if (game && !game->tiles[row * columns + column])
+                continue;
+            const float *rgb = TILE_COLORS[tile_color_index(uint32_t(column), uint32_t(row))];
+            float color[4] = {rgb[0], rgb[1], rgb[2], alpha};
+            if (scene.highlight && hover == HexPos{uint16_t(column), uint16_t(row)})
+                blend_toward(color, app->mouse_buttons ? TOWARD_BLUE : TOWARD_GREEN, 3, 0.3f);
+            hex_draw(app, hex_center(column, row, r, origin), r, color);
+        }
+    }
+    vertex_end();
+    app->gl.UseProgram(0);
+    if (opaque)
+        glEnable(GL_BLEND);
+
+    if (!game)
+        return;
+    textured_batch_begin(app->sprite_sheet.texture);
+    for (int32_t row = cells.first_row; row < cells.end_row; row++) {
+        for (int32_t column = cells.first_column; column < cells.end_column; column++) {
+            if (game->objects[row * columns + column] != 1)
+                continue;
+            vertex_color(0.5f, 0.3f, 0, alpha);
+            sprite_on_hex(app, SPRITE_OBJECT, hex_center(column, row, r, origin), r);
+        }
+    }
+    textured_batch_end();
 }
 
 }  // namespace
 
+PixelBox window_pixels(const AppState *app)
+{
+    return PixelBox{0, 0, app->window_width, app->window_height};
+}
+
+bool hex_reaches(ScreenBox box, Vec2 centre, float r)
+{
+    return centre.x > box.lower_left.x - r && centre.x < box.upper_right.x + r && centre.y > box.lower_left.y - r &&
+           centre.y < box.upper_right.y + r;
+}
+
 bool hex_shows(const AppState *app, Vec2 centre, float r)
 {
-    return centre.x > -r && centre.x < app->aspect + r && centre.y > -r && centre.y < 1 + r;
+    return hex_reaches(ScreenBox{{0, 0}, {app->aspect, 1}}, centre, r);
 }
 
 void program_use(const AppState *app, uint32_t program, int32_t transform)
@@ -99,47 +166,35 @@ void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4])
     }
 }
 
-void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
-               int32_t columns, int32_t rows, bool highlight)
+BoardScene board_scene(const Game *game, float alpha, bool highlight)
 {
-    const float TOWARD_GREEN[3] = {0, 1, 0};
-    const float TOWARD_BLUE[3] = {0, 0, 1};
-    HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, r, origin);
+    return BoardScene{game, game->hex_size, game_origin(game), game->width, game->height, alpha, highlight};
+}
 
-    CellRange cells = visible_cells(app, r, origin, columns, rows);
-    // opaque tiles cover what lies under them: blending them only costs
-    bool opaque = alpha >= 1;
-    if (opaque)
-        glDisable(GL_BLEND);
-    hex_batch_begin(app);
-    for (int32_t row = cells.first_row; row < cells.end_row; row++) {
-        for (int32_t column = cells.first_column; column < cells.end_column; column++) {
-            if (game && !game->tiles[row * columns + column])
-                continue;
-            const float *rgb = TILE_COLORS[tile_color_index(uint32_t(column), uint32_t(row))];
-            float color[4] = {rgb[0], rgb[1], rgb[2], alpha};
-            if (highlight && hover == HexPos{uint16_t(column), uint16_t(row)})
-                blend_toward(color, app->mouse_buttons ? TOWARD_BLUE : TOWARD_GREEN, 3, 0.3f);
-            hex_draw(app, hex_center(column, row, r, origin), r, color);
-        }
-    }
-    vertex_end();
-    app->gl.UseProgram(0);
-    if (opaque)
-        glEnable(GL_BLEND);
+BoardScene grid_scene(float r, Vec2 origin, float alpha, int32_t columns, int32_t rows)
+{
+    return BoardScene{nullptr, r, origin, columns, rows, alpha, false};
+}
 
+void board_scene_draw(AppState *app, const BoardScene &scene, PixelBox box)
+{
+    ScreenBox reach = box_reach(app, box);
+    grid_layers_draw(app, scene, reach);
+    const Game *game = scene.game;
     if (!game)
         return;
+
+    const float tint[4] = {1, 1, 1, scene.alpha};
     textured_batch_begin(app->sprite_sheet.texture);
-    for (int32_t row = cells.first_row; row < cells.end_row; row++) {
-        for (int32_t column = cells.first_column; column < cells.end_column; column++) {
-            if (game->objects[row * columns + column] != 1)
-                continue;
-            vertex_color(0.5f, 0.3f, 0, alpha);
-            sprite_on_hex(app, SPRITE_OBJECT, hex_center(column, row, r, origin), r);
-        }
+    for (uint32_t i = 0; i < game->zelk_count; i++) {
+        const Zelk &zelk = game->zelks[i];
+        if (hex_reaches(reach, hex_center(zelk.pos.x, zelk.pos.y, scene.r, scene.origin), scene.r))
+            zelk_draw(app, game, &zelk, tint);
     }
     textured_batch_end();
+
+    if (app->label_colors)
+        labels_draw(app, game, scene.alpha, reach);
 }
 
 void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right)
@@ -158,16 +213,7 @@ void board_clip_end(void)
 
 void board_draw(AppState *app, const Game *game, float alpha, bool highlight)
 {
-    grid_draw(app, game, game->hex_size, game_origin(game), alpha, game->width, game->height, highlight);
-
-    const float tint[4] = {1, 1, 1, alpha};
-    textured_batch_begin(app->sprite_sheet.texture);
-    for (uint32_t i = 0; i < game->zelk_count; i++)
-        zelk_draw(app, game, &game->zelks[i], tint);
-    textured_batch_end();
-
-    if (app->label_colors)
-        labels_draw(app, game, alpha);
+    board_scene_draw(app, board_scene(game, alpha, highlight), window_pixels(app));
 }
 
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4])

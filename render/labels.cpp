@@ -24,15 +24,6 @@ int32_t rim_pixels(int32_t pixel_height)
 }
 constexpr int32_t CELL_BORDER = 1;
 
-// The font height labels on hexes of size r get: 0 when they would be too
-// small to read, or when there is no font.
-int32_t label_pixels(const AppState *app, float r)
-{
-    float size = LABEL_PER_HEX_SIZE * r < app->font.size ? LABEL_PER_HEX_SIZE * r : app->font.size;
-    int32_t pixels = int32_t(size * float(app->window_height));
-    return pixels >= LABEL_MIN_PIXELS && app->font.data ? pixels : 0;
-}
-
 // The glyphs up to '9' baked at `pixel_height`, in an atlas grown until
 // they fit; null when scratch memory runs out.
 uint8_t *digits_bake(AppState *app, int32_t pixel_height, int32_t *side, stbtt_bakedchar *glyphs)
@@ -129,12 +120,20 @@ bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height)
     return true;
 }
 
+// Too small to read, or without a font, labels are left out.
+int32_t label_pixels(const AppState *app, float r)
+{
+    float size = LABEL_PER_HEX_SIZE * r < app->font.size ? LABEL_PER_HEX_SIZE * r : app->font.size;
+    int32_t pixels = int32_t(size * float(app->window_height));
+    return pixels >= LABEL_MIN_PIXELS && app->font.data ? pixels : 0;
+}
+
 uint32_t label_digit(uint8_t player)
 {
     return (uint32_t(player) + 1) % LABEL_DIGITS;
 }
 
-void labels_draw(AppState *app, const Game *game, float alpha)
+void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box)
 {
     int32_t pixels = label_pixels(app, game->hex_size);
     if (!pixels)
@@ -150,7 +149,7 @@ void labels_draw(AppState *app, const Game *game, float alpha)
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         const Zelk &zelk = game->zelks[i];
         Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, r, origin);
-        if (!hex_shows(app, centre, r))
+        if (!hex_reaches(box, centre, r))
             continue;
         const LabelCell &cell = atlas->digits[label_digit(zelk.player)];
         // the player's colour lightened 30 %, on whole pixels, the cell centred on the hex

@@ -26,6 +26,16 @@ struct Vec2 {
     float x, y;
 };
 
+// A rectangle of the window in window-height units.
+struct ScreenBox {
+    Vec2 lower_left, upper_right;
+};
+// A rectangle of the window in whole pixels from its lower-left corner,
+// half-open: x0 <= x < x1.
+struct PixelBox {
+    int32_t x0, y0, x1, y1;
+};
+
 // OpenGL 2.0 entry points fetched by name on the first frame.
 typedef char GlChar;
 struct GlProcs {
@@ -180,6 +190,7 @@ struct VertexBatch {
     const GlProcs *gl;              // for the shader attribute's entry points
     Vertex current;                 // colour and texture coordinate the next position takes
     float attribs[VERTEX_ATTRIBUTES];  // each shader attribute's value; 0 is never set
+    Vec2 drawn_low, drawn_high;     // where the vertices drawn since vertex_drawn_forget lie
     Vertex vertices[VERTEX_BATCH_CAPACITY];
 };
 
@@ -188,6 +199,11 @@ struct VertexBatch {
 void vertex_storage_attach(VertexBatch *batch);
 // GL's own starting values: white, texture coordinate and attributes 0.
 void vertex_storage_reset(VertexBatch *batch);
+// The frame's clear has left the window blank: from here on, the box of
+// every vertex drawn bounds all that is not (a lower corner above the upper
+// one: nothing yet).
+void vertex_drawn_forget(void);
+ScreenBox vertex_drawn(void);
 void vertex_begin(uint32_t mode);
 void vertex_end(void);
 void vertex_color(float r, float g, float b, float a);
@@ -397,7 +413,9 @@ void board_view_reset(Game *game);
 // zooms around the mouse, the arrow keys pan, Home fits the board again.
 void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
 
-// Whether anything drawn on a hex reaches into the window.
+PixelBox window_pixels(const AppState *app);
+// Whether anything drawn on a hex reaches into the box, or into the window.
+bool hex_reaches(ScreenBox box, Vec2 centre, float r);
 bool hex_shows(const AppState *app, Vec2 centre, float r);
 
 // Selects `program` and loads the frame's projection into its `transform`
@@ -407,9 +425,6 @@ void program_use(const AppState *app, uint32_t program, int32_t transform);
 // caller ends it with vertex_end and glUseProgram(0).
 void hex_batch_begin(const AppState *app);
 void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4]);
-// The whole grid picture; `game` may be null for a plain grid.
-void grid_draw(const AppState *app, const Game *game, float r, Vec2 origin, float alpha,
-               int32_t columns, int32_t rows, bool highlight);
 // Until board_clip_end nothing is drawn outside the area: a zoomed board
 // stops at its edge.
 void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right);
@@ -417,10 +432,29 @@ void board_clip_end(void);
 // The game's grid in its own view, its zelks and, with the setting, their
 // labels (labels_draw).
 void board_draw(AppState *app, const Game *game, float alpha, bool highlight);
+// One board as a screen shows it: a game's grid in its own view with its
+// zelks and their labels, or a plain grid.
+struct BoardScene {
+    const Game *game;        // null: a plain grid of columns x rows
+    float r;
+    Vec2 origin;
+    int32_t columns, rows;
+    float alpha;
+    bool highlight;          // the hex under the mouse
+};
+BoardScene board_scene(const Game *game, float alpha, bool highlight);
+BoardScene grid_scene(float r, Vec2 origin, float alpha, int32_t columns, int32_t rows);
+// The scene's layers in their order — tiles, objects, zelks, labels — as
+// far as they reach into `box`: the whole picture, or a part of it drawn
+// again over the same background.
+void board_scene_draw(AppState *app, const BoardScene &scene, PixelBox box);
 // Zelk labels: each zelk's player number, counted from 1, light on a dark
 // rim and faded with the board; sized to the hexes, and left out where a hex
-// cannot hold a legible digit. Opens its own batch.
-void labels_draw(AppState *app, const Game *game, float alpha);
+// cannot hold a legible digit. Only those reaching into `box`. Opens its own
+// batch.
+void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box);
+// The font height labels on hexes of size r get: 0 when they are left out.
+int32_t label_pixels(const AppState *app, float r);
 enum { LABEL_DIGITS = 10 };
 struct LabelCell {
     float u0, v0, u1, v1;      // v0 the cell's top row
@@ -439,6 +473,59 @@ struct LabelAtlas {
 bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height);
 // The digit a player's label shows.
 uint32_t label_digit(uint8_t player);
+// ---- Kept board pictures --------------------------------------------------
+// A board's tiles, objects, zelks and labels, once they show the same two
+// frames running, are copied from the frame into a texture the size of the
+// window, and copied back in the frames after while nothing they are drawn
+// from changes; the hovered hex is drawn again in its own box. The frame is
+// the same picture, to the last pixel, as the board drawn in full.
+
+// What a kept picture was drawn from: everything but the mouse.
+struct ZelkMark {
+    HexPos pos;
+    uint8_t player;
+};
+struct BoardKey {
+    int32_t window_width, window_height;
+    float r, origin_x, origin_y, alpha;
+    int32_t columns, rows;
+    int32_t label_pixels;            // 0: no labels
+    uint8_t has_game;
+    uint32_t zelk_count;
+    uint8_t tiles[MAX_CELLS];        // columns x rows of them
+    uint8_t objects[MAX_CELLS];
+    ZelkMark zelks[MAX_ZELKS];
+};
+
+struct BoardCache {
+    uint32_t texture;                // 0: none yet
+    int32_t width, height;           // of the texture
+    uint8_t fresh;                   // `kept` shows `key`
+    PixelBox kept;                   // the part of the texture that holds the picture
+    uint64_t under;                  // board_show_over: what lay under it
+    BoardKey key;
+};
+
+struct BoardCaches {
+    // The one switch: set, every board is drawn in full every frame, as it
+    // is once a texture could not be made.
+    uint8_t plain;
+    BoardCache board;                // the game screen's and the editor's
+    BoardCache preview;              // the map picker's
+    BoardCache backdrop;             // the menus' grid
+};
+
+// Gives back the textures (a test host's block goes while the context stays).
+void board_caches_release(AppState *app);
+// Draws what board_scene_draw draws over the whole window, from the kept
+// picture where it can; the scissor box bounds it as it bounds drawing. The
+// window under the board must be as the frame's clear left it.
+void board_show(AppState *app, BoardCache *cache, const BoardScene &scene);
+// The same over whatever the frame holds already, which is read back as far
+// as the frame's vertices reach to tell whether the kept picture still
+// shows it. No highlight.
+void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene);
+
 // These three go into an open quad batch with the sprite sheet bound.
 void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4]);
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);

@@ -4,6 +4,7 @@
 #include "render/render.h"
 
 #include <GL/gl.h>
+#include <math.h>
 #include <string.h>
 
 // The vertex calls carry no state of their own, as the immediate-mode calls
@@ -27,10 +28,31 @@ void vertex_storage_reset(VertexBatch *storage)
     storage->open = 0;
 }
 
+void vertex_drawn_forget(void)
+{
+    batch->drawn_low = Vec2{HUGE_VALF, HUGE_VALF};
+    batch->drawn_high = Vec2{-HUGE_VALF, -HUGE_VALF};
+}
+
+ScreenBox vertex_drawn(void)
+{
+    return ScreenBox{batch->drawn_low, batch->drawn_high};
+}
+
 static void batch_draw(VertexBatch *b)
 {
     if (b->count == 0)
         return;
+    Vec2 low = b->drawn_low, high = b->drawn_high;
+    for (uint32_t i = 0; i < b->count; i++) {
+        const Vertex &v = b->vertices[i];
+        low.x = v.x < low.x ? v.x : low.x;
+        low.y = v.y < low.y ? v.y : low.y;
+        high.x = v.x > high.x ? v.x : high.x;
+        high.y = v.y > high.y ? v.y : high.y;
+    }
+    b->drawn_low = low;
+    b->drawn_high = high;
     const GLsizei stride = sizeof(Vertex);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);

@@ -27,6 +27,7 @@ static void frame_begin(AppState *app, Platform *platform)
     app->services = platform->services;
     app->scratch.top = 0;
     vertex_storage_attach(&app->vertices);
+    vertex_drawn_forget();
 }
 
 static void first_frame(AppState *app, Platform *platform)
@@ -145,9 +146,9 @@ static void events_pre_pass(AppState *app, Platform *platform)
     app->modifier_keys_held = modifier_keys_down(platform->key_down);
 }
 
-static void menu_background_draw(const AppState *app)
+static void menu_background_draw(AppState *app)
 {
-    grid_draw(app, nullptr, 0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30, false);
+    board_show(app, &app->caches.backdrop, grid_scene(0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30));
 }
 
 static void screen_frame(AppState *app, Platform *platform)

@@ -275,7 +275,7 @@ void editor_draw(AppState *app, const Button resize[RESIZE_BUTTON_COUNT])
     bool zoomed = game->view.zoom > 1;
     if (zoomed)
         board_clip_begin(app, MAP_LOWER_LEFT, map_upper_right(app));
-    board_draw(app, game, 1, !prompt);
+    board_show(app, &app->caches.board, board_scene(game, 1, !prompt));
 
     // the grid's bounding box, one pixel either side of its edges
     float r = game->hex_size;

@@ -211,7 +211,7 @@ static void game_screen_draw(AppState *app, const GameResult &result)
     bool zoomed = game->view.zoom > 1;
     if (zoomed)
         board_clip_begin(app, BOARD_BOTTOM_LEFT, board_top_right(app));
-    board_draw(app, game, 1, true);
+    board_show(app, &app->caches.board, board_scene(game, 1, true));
     actions_draw(app);
     if (zoomed)
         board_clip_end();

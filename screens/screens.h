@@ -97,6 +97,7 @@ struct AppState {
     Image sprite_sheet;
     Font font, title_font;
     LabelAtlas label_atlas;      // zelk labels at the size the board's hexes allow
+    BoardCaches caches;          // the boards' kept pictures
     GlProcs gl;
     uint32_t hex_program;
     int32_t hex_transform;

@@ -4,9 +4,13 @@
 // queued actions, fitted and zoomed in, the map selection over 10 and over
 // 1,000 maps, and the editor painting on the full 100 x 100 map beside the
 // game screen planning on it. The heavy ones run once with GL and once with
-// the vertex module's GL calls dropped (the game's own share). Every frame is
-// swapped to the window, as the game's host does. A table at the end gives ms
-// per frame, frames per second and the ratio to the floor.
+// the vertex module's GL calls dropped (the game's own share). Then, at
+// 1920 x 1080 and 1280 x 720: planning on Grand Plains and on the worst
+// board with the mouse moving, the worst board resolving (the frame after a
+// step and the one after that), and the map selection hovering Grand
+// Plains. Every frame is swapped to the window, as the game's host does. A
+// table at the end gives ms per frame, frames per second and the ratio to the
+// floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -104,20 +108,28 @@ void BM_Board100Frame(benchmark::State &state, bool gl_dropped)
     measured_frames(state, host, gl_dropped, [] {}, [app] { board_draw(app, &app->game, 1.0f, true); });
 }
 
-// The game screen on the largest starting map, in the middle of planning.
-void BM_GameScreenGrandPlains(benchmark::State &state, bool gl_dropped)
+// The largest starting map on the game screen, in the middle of planning.
+bool grand_plains_open(benchmark::State &state, TestHost &host)
 {
-    TestHostOptions options = full_hd();
-    options.starting_maps = true;
-    TestHost host(options);
     host.frame();
     AppState *app = host.app();
     app->game.mode = MODE_HOT_SEAT;
     if (map_load(app, &app->game, "Grand Plains", true, SCREEN_MAIN_MENU) != 1) {
         state.SkipWithError("Grand Plains did not load");
-        return;
+        return false;
     }
+    app->game.controlled_player = 0;
     app->screen = SCREEN_GAME;
+    return true;
+}
+
+void BM_GameScreenGrandPlains(benchmark::State &state, bool gl_dropped)
+{
+    TestHostOptions options = full_hd();
+    options.starting_maps = true;
+    TestHost host(options);
+    if (!grand_plains_open(state, host))
+        return;
     host.move(0.9f, 0.5f);
     host.frame();
     measured_frames(state, host, gl_dropped, [] {}, [] {});
@@ -234,6 +246,121 @@ void BM_MapSelection1000(benchmark::State &state, bool gl_dropped)
 {
     map_selection_frames(state, 1000, gl_dropped);
 }
+
+// ---- The goals: planning with the mouse moving, resolution, the map
+// selection with previews; at 1920 x 1080 and at 1280 x 720.
+
+TestHostOptions sized(int width, int height, bool starting_maps)
+{
+    TestHostOptions options;
+    options.width = width;
+    options.height = height;
+    options.starting_maps = starting_maps;
+    return options;
+}
+
+// Grand Plains on the game screen, planning, the mouse going between two
+// hexes in the middle of the board.
+void BM_PlanningGrandPlains(benchmark::State &state, int width, int height)
+{
+    TestHost host(sized(width, height, true));
+    if (!grand_plains_open(state, host))
+        return;
+    host.frame(0);
+    measured_frames(state, host, false, wiggle_over(host), [] {});
+}
+
+// The worst board planning: every cell a tile and a zelk, labels on, both
+// lists full, the mouse moving; fitted, and zoomed in until the labels show.
+void worst_planning(TestHost &host, int notches)
+{
+    host.frame();
+    AppState *app = host.app();
+    board_prepare(app);
+    worst_board_queue_actions(&app->game);
+    app->game.points = app->game.turn_points;
+    app->screen = SCREEN_GAME;
+    host.move(app->aspect / 2, 0.45f);
+    for (int i = 0; i < notches; i++)
+        host.wheel(1);
+    host.frame(0);
+}
+
+void BM_PlanningWorst(benchmark::State &state, int width, int height, int notches)
+{
+    TestHost host(sized(width, height, false));
+    worst_planning(host, notches);
+    measured_frames(state, host, false, wiggle_over(host), [] {});
+}
+
+// The worst board resolving: before every frame a step, two zelks of the
+// two players trading places. `after` frames go by untimed between the step
+// and the timed frame: 0 times the frame that draws the board anew, 1 the
+// frame after it.
+void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int notches, int after)
+{
+    TestHost host(sized(width, height, false));
+    worst_planning(host, notches);
+    Game *game = &host.app()->game;
+    game->turn_state = TURN_RESOLVING;
+    game->controlled_player = NO_PLAYER;
+    host.frame(0);
+    auto step = [&state, &host, game, after] {
+        state.PauseTiming();
+        Zelk *first = &game->zelks[0], *last = &game->zelks[game->zelk_count - 1];
+        HexPos pos = first->pos;
+        first->pos = last->pos;
+        last->pos = pos;
+        for (int i = 0; i < after; i++) {
+            host.frame(0);
+            host.swap();
+            glFinish();
+        }
+        state.ResumeTiming();
+    };
+    measured_frames(state, host, false, step, [] {});
+}
+
+// The map selection with previews on, the mouse moving along Grand Plains' row.
+void BM_MapSelectionGrandPlains(benchmark::State &state, int width, int height)
+{
+    TestHost host(sized(width, height, true));
+    host.frame();
+    AppState *app = host.app();
+    app->show_previews = 1;
+    app->screen = SCREEN_SELECT_MAP;
+    host.frame(0);
+    // Big Battle, Boulder Field, Duel, Dwindling, Fortress, Grand Plains
+    float row = 0.75f - 5.5f * 1.5f * app->font.size, centre = app->aspect / 2;
+    host.move(centre, row);
+    host.frame(0);
+    if (app->preview_game.width != 100) {
+        state.SkipWithError("Grand Plains is not under the mouse");
+        return;
+    }
+    bool right = false;
+    auto along = [&host, &right, centre, row] {
+        right = !right;
+        host.move(centre + (right ? 0.1f : -0.1f), row);
+    };
+    measured_frames(state, host, false, along, [] {});
+}
+
+#define AT_BOTH_SIZES(function, ...)                                                                       \
+    BENCHMARK_CAPTURE(function, 1920x1080, 1920, 1080, ##__VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK_CAPTURE(function, 1280x720, 1280, 720, ##__VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime()
+AT_BOTH_SIZES(BM_PlanningGrandPlains);
+AT_BOTH_SIZES(BM_PlanningWorst, 0);
+AT_BOTH_SIZES(BM_MapSelectionGrandPlains);
+BENCHMARK_CAPTURE(BM_PlanningWorst, 1920x1080_zoomed_4, 1920, 1080, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define RESOLUTION_STEP(name, ...) \
+    BENCHMARK_CAPTURE(BM_ResolutionStepWorst, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime()
+RESOLUTION_STEP(1920x1080_step, 1920, 1080, 0, 0);
+RESOLUTION_STEP(1920x1080_after_step, 1920, 1080, 0, 1);
+RESOLUTION_STEP(1280x720_step, 1280, 720, 0, 0);
+RESOLUTION_STEP(1280x720_after_step, 1280, 720, 0, 1);
+RESOLUTION_STEP(1920x1080_zoomed_4_step, 1920, 1080, 4, 0);
+RESOLUTION_STEP(1920x1080_zoomed_4_after_step, 1920, 1080, 4, 1);
 
 // Each heavy frame with GL, and with the vertex module's GL calls dropped.
 #define BENCHMARK_WITH_AND_WITHOUT_GL(function)                                                   \

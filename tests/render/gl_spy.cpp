@@ -52,6 +52,17 @@ void __real_glEnableClientState(GLenum array);
 void __real_glEnable(GLenum cap);
 void __real_glDisable(GLenum cap);
 void __real_glBindTexture(GLenum target, GLuint texture);
+void __real_glTexImage2D(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
+                         GLint border, GLenum format, GLenum type, const void *pixels);
+
+void __wrap_glTexImage2D(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
+                         GLint border, GLenum format, GLenum type, const void *pixels)
+{
+    // a negative size makes GL itself record the error
+    if (width > 0 && width == gl_spy().refused_width && height == gl_spy().refused_height)
+        width = height = -1;
+    __real_glTexImage2D(target, level, internal_format, width, height, border, format, type, pixels);
+}
 
 // State changes are forwarded unless dropped: a measure of the game's own
 // work leaves all of GL's out, validation included.

@@ -3,7 +3,7 @@
 // the game makes passes through here first: it is forwarded to GL as usual,
 // its vertices read from the arrays and recorded as well, or dropped.
 // glEnableClientState, glEnable, glDisable and glBindTexture are forwarded
-// or dropped the same way.
+// or dropped the same way. glTexImage2D can be made to fail for one size.
 #pragma once
 
 #include <vector>
@@ -23,6 +23,8 @@ struct GlSpy {
     SpyMode mode = SPY_FORWARD;
     std::vector<SpyVertex> vertices;
     int batches = 0;      // draw calls seen
+    // a texture of this size is refused as GL refuses one it cannot hold
+    int refused_width = 0, refused_height = 0;
 };
 
 GlSpy &gl_spy();

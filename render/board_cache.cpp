@@ -1,0 +1,378 @@
+// Kept board pictures. A board's tiles, objects, zelks and labels are drawn
+// once into a texture the size of the window and copied in every frame while
+// nothing they are drawn from has changed. What does change from frame to
+// frame, the hovered hex, is drawn again in its own box with all that lies
+// over it, in the layers' own order, so that the frame is the same picture to
+// the last pixel as the board drawn in full. A board drawn over other things,
+// the map picker's preview over its list, is kept together with them, and
+// what lies under it is read back each frame, where anything was drawn, to
+// tell whether it still is what it was.
+#include "render/render.h"
+
+#include <GL/gl.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "screens/screens.h"
+
+namespace {
+
+PixelBox box_intersect(PixelBox a, PixelBox b)
+{
+    return PixelBox{a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+                    a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
+bool box_empty(PixelBox box)
+{
+    return box.x0 >= box.x1 || box.y0 >= box.y1;
+}
+
+// The whole pixels a rectangle touches, and one more all round for rounding.
+PixelBox pixels_covering(const AppState *app, Vec2 low, Vec2 high)
+{
+    float h = float(app->window_height);
+    // far off the window, a zoomed grid's edge only needs to stay off it
+    auto pixel = [](float x) { return x < -1e6f ? -1000000 : x > 1e6f ? 1000000 : int32_t(x); };
+    return PixelBox{pixel(floorf(low.x * h)) - 1, pixel(floorf(low.y * h)) - 1, pixel(ceilf(high.x * h)) + 1,
+                    pixel(ceilf(high.y * h)) + 1};
+}
+
+// Where drawing reaches now: the scissor box while the test is on.
+PixelBox clip_box(const AppState *app)
+{
+    if (!glIsEnabled(GL_SCISSOR_TEST))
+        return window_pixels(app);
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    return box_intersect(window_pixels(app), PixelBox{box[0], box[1], box[0] + box[2], box[1] + box[3]});
+}
+
+void clip_restore(PixelBox clip, bool clipped)
+{
+    glScissor(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+    if (!clipped)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+// All of a scene lies in its grid's box: sprites and labels stay inside their hexes.
+PixelBox scene_pixels(const AppState *app, const BoardScene &scene)
+{
+    float r = scene.r, h = HEX_HALF_HEIGHT * r;
+    Vec2 high = {scene.origin.x + r * (3 * float(scene.columns) + 1) / 2,
+                 scene.origin.y + h * (2 * float(scene.rows) + 1)};
+    return pixels_covering(app, scene.origin, high);
+}
+
+// The box of the highlighted hex; empty when no drawn tile is under the mouse.
+PixelBox highlight_pixels(const AppState *app, const BoardScene &scene)
+{
+    if (!scene.highlight)
+        return PixelBox{0, 0, 0, 0};
+    HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, scene.r, scene.origin);
+    bool on_grid = hover.x < scene.columns && hover.y < scene.rows;
+    if (!on_grid || (scene.game && !scene.game->tiles[hover.y * scene.columns + hover.x]))
+        return PixelBox{0, 0, 0, 0};
+    Vec2 c = hex_center(hover.x, hover.y, scene.r, scene.origin);
+    float r = scene.r, h = HEX_HALF_HEIGHT * r;
+    return pixels_covering(app, Vec2{c.x - r, c.y - h}, Vec2{c.x + r, c.y + h});
+}
+
+int32_t scene_label_pixels(const AppState *app, const BoardScene &scene)
+{
+    return scene.game && app->label_colors ? label_pixels(app, scene.r) : 0;
+}
+
+bool key_matches(const BoardKey &key, const AppState *app, const BoardScene &scene)
+{
+    const Game *game = scene.game;
+    if (key.window_width != app->window_width || key.window_height != app->window_height || key.r != scene.r ||
+        key.origin_x != scene.origin.x || key.origin_y != scene.origin.y || key.alpha != scene.alpha ||
+        key.columns != scene.columns || key.rows != scene.rows || key.has_game != (game != nullptr) ||
+        key.label_pixels != scene_label_pixels(app, scene))
+        return false;
+    if (!game)
+        return true;
+    size_t cells = size_t(scene.columns) * size_t(scene.rows);
+    if (key.zelk_count != game->zelk_count || memcmp(key.tiles, game->tiles, cells) != 0 ||
+        memcmp(key.objects, game->objects, cells) != 0)
+        return false;
+    for (uint32_t i = 0; i < game->zelk_count; i++)
+        if (key.zelks[i].pos != game->zelks[i].pos || key.zelks[i].player != game->zelks[i].player)
+            return false;
+    return true;
+}
+
+void key_store(BoardKey *key, const AppState *app, const BoardScene &scene)
+{
+    const Game *game = scene.game;
+    key->window_width = app->window_width;
+    key->window_height = app->window_height;
+    key->r = scene.r;
+    key->origin_x = scene.origin.x;
+    key->origin_y = scene.origin.y;
+    key->alpha = scene.alpha;
+    key->columns = scene.columns;
+    key->rows = scene.rows;
+    key->has_game = game != nullptr;
+    key->label_pixels = scene_label_pixels(app, scene);
+    key->zelk_count = game ? game->zelk_count : 0;
+    if (!game)
+        return;
+    size_t cells = size_t(scene.columns) * size_t(scene.rows);
+    memcpy(key->tiles, game->tiles, cells);
+    memcpy(key->objects, game->objects, cells);
+    for (uint32_t i = 0; i < game->zelk_count; i++)
+        key->zelks[i] = ZelkMark{game->zelks[i].pos, game->zelks[i].player};
+}
+
+// From here on every board is drawn in full, every frame.
+void caches_give_up(AppState *app, const char *why)
+{
+    printf("Drawing every board in full each frame: %s.\n", why);
+    board_caches_release(app);
+    app->caches.plain = 1;
+}
+
+void texture_release(uint32_t *texture)
+{
+    if (*texture)
+        glDeleteTextures(1, texture);
+    *texture = 0;
+}
+
+enum TextureState { TEXTURE_FAILED, TEXTURE_KEPT, TEXTURE_NEW };
+
+// A texture of the window's size: kept from before while it still is one,
+// made anew after a resize or when it has gone.
+TextureState window_texture_ready(const AppState *app, uint32_t *texture, int32_t *width, int32_t *height)
+{
+    if (*texture && *width == app->window_width && *height == app->window_height && glIsTexture(*texture))
+        return TEXTURE_KEPT;
+    texture_release(texture);
+    *width = app->window_width;
+    *height = app->window_height;
+    // errors from before are not this texture's
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
+    }
+    glGenTextures(1, texture);
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, *width, *height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR ? TEXTURE_NEW : TEXTURE_FAILED;
+}
+
+// The frame's pixels in `box` into the same place of the texture.
+void pixels_take(uint32_t texture, PixelBox box)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The texture's pixels in `box` put back where they were taken, as they are.
+void pixels_put(const AppState *app, uint32_t texture, int32_t width, int32_t height, PixelBox box)
+{
+    float inv = 1 / float(app->window_height);
+    float x0 = float(box.x0) * inv, y0 = float(box.y0) * inv, x1 = float(box.x1) * inv, y1 = float(box.y1) * inv;
+    float u0 = float(box.x0) / float(width), v0 = float(box.y0) / float(height);
+    float u1 = float(box.x1) / float(width), v1 = float(box.y1) / float(height);
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    textured_batch_begin(texture);
+    vertex_color(1, 1, 1, 1);
+    vertex_texcoord(u0, v0);
+    vertex_pos(x0, y0);
+    vertex_texcoord(u0, v1);
+    vertex_pos(x0, y1);
+    vertex_texcoord(u1, v1);
+    vertex_pos(x1, y1);
+    vertex_texcoord(u1, v0);
+    vertex_pos(x1, y0);
+    textured_batch_end();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+}
+
+// Until clip_restore nothing is drawn outside `box`.
+void clip_to(PixelBox box)
+{
+    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void blank(PixelBox box, PixelBox clip, bool clipped)
+{
+    clip_to(box);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    clip_restore(clip, clipped);
+}
+
+// The scene drawn again in `box` only, over what the box holds now.
+void part_redraw(AppState *app, const BoardScene &scene, PixelBox box, PixelBox clip, bool clipped)
+{
+    clip_to(box);
+    board_scene_draw(app, scene, box);
+    clip_restore(clip, clipped);
+}
+
+bool box_within(PixelBox inner, PixelBox outer)
+{
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+// What the frame holds in `box`, read back a band of rows at a time: what
+// lies under a board drawn over other things. 0 when there is no scratch
+// room to read into, which never matches a kept picture.
+uint64_t pixels_hash(AppState *app, PixelBox box)
+{
+    // nothing is drawn yet where the board goes
+    if (box_empty(box))
+        return 1;
+    const int32_t BAND_BYTES = 1 << 18;
+    int32_t row_bytes = 4 * (box.x1 - box.x0);
+    int32_t band_rows = row_bytes ? BAND_BYTES / row_bytes : 0;
+    uint32_t top = app->scratch.top;
+    uint64_t *band = band_rows ? static_cast<uint64_t *>(scratch_alloc(&app->scratch, BAND_BYTES + 8)) : nullptr;
+    if (!band) {
+        app->scratch.top = top;
+        return 0;
+    }
+    // four lanes of a multiply-rotate hash, folded into one: a frame's
+    // pixels are not chosen to collide, and 64 bits leave no real chance of
+    // it by accident
+    // the box itself counts: outside it the frame was blank
+    uint64_t lanes[4] = {0x9e3779b97f4a7c15ull ^ uint64_t(box.x0), 0xc2b2ae3d27d4eb4full ^ uint64_t(box.y0),
+                         0x165667b19e3779f9ull ^ uint64_t(box.x1), 0x27d4eb2f165667c5ull ^ uint64_t(box.y1)};
+    const uint64_t K = 0xff51afd7ed558ccdull;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int32_t y = box.y0; y < box.y1; y += band_rows) {
+        int32_t rows = box.y1 - y < band_rows ? box.y1 - y : band_rows;
+        size_t bytes = size_t(row_bytes) * size_t(rows);
+        // the band's last word is whole
+        band[bytes / 8] = 0;
+        glReadPixels(box.x0, y, box.x1 - box.x0, rows, GL_BGRA, GL_UNSIGNED_BYTE, band);
+        size_t words = (bytes + 7) / 8;
+        for (size_t i = 0; i < words; i++) {
+            uint64_t &lane = lanes[i % 4];
+            lane = (lane ^ band[i]) * K;
+            lane = lane << 31 | lane >> 33;
+        }
+    }
+    app->scratch.top = top;
+    uint64_t hash = 0;
+    for (uint64_t lane : lanes)
+        hash = (hash ^ lane) * 0xc4ceb9fe1a85ec53ull;
+    return hash ? hash : 1;
+}
+
+// The scene without its highlight drawn in full, and kept from `box` as
+// what the cache's key was drawn from.
+void picture_take(AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox box)
+{
+    BoardScene plain = scene;
+    plain.highlight = false;
+    board_scene_draw(app, plain, window_pixels(app));
+    pixels_take(cache->texture, box);
+    cache->kept = box;
+    cache->fresh = 1;
+}
+
+// A board that changed from the frame before is drawn in full and kept
+// only once it shows the same two frames running: a board painted in the
+// editor, or redrawn after every step, would pay for keeping each picture.
+enum Showing { SHOW_KEPT, SHOW_KEEP, SHOW_CHANGED };
+
+Showing showing(const AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox box, uint64_t under)
+{
+    if (key_matches(cache->key, app, scene) && cache->under == under)
+        return cache->fresh && box_within(box, cache->kept) ? SHOW_KEPT : SHOW_KEEP;
+    key_store(&cache->key, app, scene);
+    cache->under = under;
+    cache->fresh = 0;
+    return SHOW_CHANGED;
+}
+
+// The part of the window the scene covers, within the scissor box, in
+// `box`; false when there is nothing to draw there from a kept picture:
+// the scene is off the window, or, without a texture to keep it in, it has
+// been drawn in full.
+bool cache_ready(AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox *box)
+{
+    *box = box_intersect(scene_pixels(app, scene), clip_box(app));
+    if (box_empty(*box))
+        return false;
+    if (!app->caches.plain) {
+        TextureState picture = window_texture_ready(app, &cache->texture, &cache->width, &cache->height);
+        // a new texture holds no picture yet
+        cache->fresh = cache->fresh && picture == TEXTURE_KEPT;
+        if (picture == TEXTURE_FAILED)
+            caches_give_up(app, "a texture to keep a board's picture in could not be made");
+    }
+    if (!app->caches.plain)
+        return true;
+    board_scene_draw(app, scene, window_pixels(app));
+    return false;
+}
+
+}  // namespace
+
+void board_caches_release(AppState *app)
+{
+    BoardCaches *caches = &app->caches;
+    BoardCache *kept[] = {&caches->board, &caches->preview, &caches->backdrop};
+    for (BoardCache *cache : kept) {
+        texture_release(&cache->texture);
+        cache->fresh = 0;
+    }
+}
+
+void board_show(AppState *app, BoardCache *cache, const BoardScene &scene)
+{
+    PixelBox box;
+    if (!cache_ready(app, cache, scene, &box))
+        return;
+    Showing how = showing(app, cache, scene, box, 0);
+    if (how == SHOW_CHANGED) {
+        board_scene_draw(app, scene, window_pixels(app));
+        return;
+    }
+    if (how == SHOW_KEPT)
+        pixels_put(app, cache->texture, cache->width, cache->height, box);
+    else
+        picture_take(app, cache, scene, box);
+    // the hovered hex's box drawn again over the picture without it
+    PixelBox highlight = box_intersect(highlight_pixels(app, scene), box);
+    if (!box_empty(highlight)) {
+        bool clipped = glIsEnabled(GL_SCISSOR_TEST);
+        PixelBox clip = clip_box(app);
+        blank(highlight, clip, clipped);
+        part_redraw(app, scene, highlight, clip, clipped);
+    }
+}
+
+void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene)
+{
+    PixelBox box;
+    if (!cache_ready(app, cache, scene, &box))
+        return;
+    // all that is drawn lies within its vertices' box, lines a pixel past it
+    ScreenBox drawn = vertex_drawn();
+    PixelBox reach = pixels_covering(app, drawn.lower_left, drawn.upper_right);
+    reach = PixelBox{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1};
+    uint64_t under = pixels_hash(app, box_intersect(box, reach));
+    // without room to read back what is under the board, it is drawn in full
+    Showing how = under ? showing(app, cache, scene, box, under) : SHOW_CHANGED;
+    if (how == SHOW_KEPT)
+        pixels_put(app, cache->texture, cache->width, cache->height, box);
+    else if (how == SHOW_KEEP)
+        picture_take(app, cache, scene, box);
+    else
+        board_scene_draw(app, scene, window_pixels(app));
+}
