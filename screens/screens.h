@@ -57,7 +57,7 @@ enum {
     ERROR_TEXT_SIZE = 2048,
 };
 
-// The map editor's own fields (Part 7.4), in one record so that opening the
+// The map editor's own fields, in one record so that opening the
 // editor resets them all at once.
 struct EditorState {
     int32_t tool;                // EditorTool

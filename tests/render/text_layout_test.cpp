@@ -113,7 +113,7 @@ TEST_F(TextLayout, AWrappedParagraphPushesWhatFollows)
     EXPECT_FLOAT_EQ(text_column_add(&column, font(), message, 0.45f, nullptr), 0.45f);
     float last = column.last_centre;
     EXPECT_LT(last, 0.45f);
-    // the next line stands as far below the last one as the design put it below the first
+    // the next line stands as far below the last one as it was placed below the first
     EXPECT_NEAR(text_column_add(&column, font(), "after", 0.4f, nullptr), last - 0.05f, 1e-5f);
 
     // drawn: each line centred, one after the other; a line starts where
