@@ -8,29 +8,11 @@
 
 namespace {
 
-// Moves `color` the fraction `t` of the way toward `target`, component by component.
-void blend_toward(float *color, const float *target, int components, float t)
-{
-    for (int i = 0; i < components; i++)
-        color[i] += (target[i] - color[i]) * t;
-}
-
 void hex_vertex(const AppState *app, Vec2 position, const float color[4], float bias)
 {
     vertex_attrib(&app->gl, app->hex_v_bias, bias);
     vertex_color(color[0], color[1], color[2], color[3]);
     vertex_pos(position.x, position.y);
-}
-
-Vec2 game_origin(const Game *game)
-{
-    return Vec2{game->view_x, game->view_y};
-}
-
-// A sprite 1.2 hexes wide and high, centred on the hex.
-void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r)
-{
-    sprite_draw(app, sprite, Vec2{centre.x - 0.6f * r, centre.y - 0.6f * r}, Vec2{1.2f * r, 1.2f * r});
 }
 
 // The cells whose pictures can reach into a box: a zoomed board, or a part
@@ -117,6 +99,23 @@ void grid_layers_draw(const AppState *app, const BoardScene &scene, ScreenBox bo
 
 }  // namespace
 
+void blend_toward(float *color, const float *target, int components, float t)
+{
+    for (int i = 0; i < components; i++)
+        color[i] += (target[i] - color[i]) * t;
+}
+
+Vec2 game_origin(const Game *game)
+{
+    return Vec2{game->view_x, game->view_y};
+}
+
+// A sprite 1.2 hexes wide and high, centred on the hex.
+void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r)
+{
+    sprite_draw(app, sprite, Vec2{centre.x - 0.6f * r, centre.y - 0.6f * r}, Vec2{1.2f * r, 1.2f * r});
+}
+
 PixelBox window_pixels(const AppState *app)
 {
     return PixelBox{0, 0, app->window_width, app->window_height};
@@ -126,11 +125,6 @@ bool hex_reaches(ScreenBox box, Vec2 centre, float r)
 {
     return centre.x > box.lower_left.x - r && centre.x < box.upper_right.x + r && centre.y > box.lower_left.y - r &&
            centre.y < box.upper_right.y + r;
-}
-
-bool hex_shows(const AppState *app, Vec2 centre, float r)
-{
-    return hex_reaches(ScreenBox{{0, 0}, {app->aspect, 1}}, centre, r);
 }
 
 void program_use(const AppState *app, uint32_t program, int32_t transform)
@@ -188,8 +182,9 @@ void board_scene_draw(AppState *app, const BoardScene &scene, PixelBox box)
     textured_batch_begin(app->sprite_sheet.texture);
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         const Zelk &zelk = game->zelks[i];
-        if (hex_reaches(reach, hex_center(zelk.pos.x, zelk.pos.y, scene.r, scene.origin), scene.r))
-            zelk_draw(app, game, &zelk, tint);
+        Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, scene.r, scene.origin);
+        if (hex_reaches(reach, centre, scene.r))
+            zelk_draw(app, zelk.player, centre, scene.r, tint);
     }
     textured_batch_end();
 
@@ -216,14 +211,11 @@ void board_draw(AppState *app, const Game *game, float alpha, bool highlight)
     board_scene_draw(app, board_scene(game, alpha, highlight), window_pixels(app));
 }
 
-void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4])
+void zelk_draw(const AppState *app, uint8_t player, Vec2 centre, float r, const float tint[4])
 {
-    const float *color = PLAYER_COLORS[zelk->player];
+    const float *color = PLAYER_COLORS[player];
     vertex_color(color[0] * tint[0], color[1] * tint[1], color[2] * tint[2], color[3] * tint[3]);
-    float r = game->hex_size;
-    Vec2 centre = hex_center(zelk->pos.x, zelk->pos.y, r, game_origin(game));
-    if (hex_shows(app, centre, r))
-        sprite_on_hex(app, SPRITE_ZELK, centre, r);
+    sprite_on_hex(app, SPRITE_ZELK, centre, r);
 }
 
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4])

@@ -24,25 +24,6 @@ int32_t rim_pixels(int32_t pixel_height)
 }
 constexpr int32_t CELL_BORDER = 1;
 
-// The glyphs up to '9' baked at `pixel_height`, in an atlas grown until
-// they fit; null when scratch memory runs out.
-uint8_t *digits_bake(AppState *app, int32_t pixel_height, int32_t *side, stbtt_bakedchar *glyphs)
-{
-    const int needed = '9' - FONT_FIRST_CHAR + 1;
-    for (*side = 256; *side <= 4096; *side *= 2) {
-        uint32_t top = app->scratch.top;
-        uint8_t *bitmap = static_cast<uint8_t *>(scratch_alloc(&app->scratch, uint64_t(*side) * uint64_t(*side)));
-        if (!bitmap)
-            return nullptr;
-        // a negative result counts the glyphs that fit
-        int fitted = font_bake_bitmap(&app->scratch, app->font.data, float(pixel_height), bitmap, *side, glyphs);
-        if (fitted > 0 || -fitted >= needed)
-            return bitmap;
-        app->scratch.top = top;
-    }
-    return nullptr;
-}
-
 // One digit's cell: its coverage as luminance, and as alpha that coverage
 // spread `rim` pixels round.
 void cell_compose(const uint8_t *bitmap, int32_t side, const stbtt_bakedchar &g, int32_t rim, uint8_t *atlas,
@@ -79,7 +60,8 @@ bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height)
     uint32_t top = app->scratch.top;
     int32_t side = 0;
     stbtt_bakedchar glyphs[FONT_GLYPHS];
-    uint8_t *bitmap = digits_bake(app, pixel_height, &side, glyphs);
+    // no larger than the text font, which baked whole
+    uint8_t *bitmap = font_atlas_bake(&app->scratch, app->font.data, float(pixel_height), &side, glyphs);
 
     // the cells side by side, as high as the tallest
     const stbtt_bakedchar *digit = &glyphs['0' - FONT_FIRST_CHAR];
@@ -144,7 +126,14 @@ void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box)
         return;
 
     float inv = 1 / float(app->window_height), r = game->hex_size;
-    Vec2 origin = {game->view_x, game->view_y};
+    Vec2 origin = game_origin(game);
+    // the players' colours lightened 30 %
+    const float WHITE[4] = {1, 1, 1, 1};
+    float light[PLAYER_COUNT][4];
+    for (int p = 0; p < PLAYER_COUNT; p++) {
+        memcpy(light[p], PLAYER_COLORS[p], sizeof light[p]);
+        blend_toward(light[p], WHITE, 4, 0.3f);
+    }
     textured_batch_begin(atlas->texture);
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         const Zelk &zelk = game->zelks[i];
@@ -152,10 +141,9 @@ void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box)
         if (!hex_reaches(box, centre, r))
             continue;
         const LabelCell &cell = atlas->digits[label_digit(zelk.player)];
-        // the player's colour lightened 30 %, on whole pixels, the cell centred on the hex
-        const float *own = PLAYER_COLORS[zelk.player < PLAYER_COUNT ? zelk.player : 0];
-        vertex_color(own[0] + (1 - own[0]) * 0.3f, own[1] + (1 - own[1]) * 0.3f, own[2] + (1 - own[2]) * 0.3f,
-                     (own[3] + (1 - own[3]) * 0.3f) * alpha);
+        // on whole pixels, the cell centred on the hex
+        const float *own = light[zelk.player < PLAYER_COUNT ? zelk.player : 0];
+        vertex_color(own[0], own[1], own[2], own[3] * alpha);
         float x0 = floorf(centre.x / inv - float(cell.width) / 2 + 0.5f) * inv;
         float y0 = floorf(centre.y / inv - float(cell.height) / 2 + 0.5f) * inv;
         float x1 = x0 + float(cell.width) * inv, y1 = y0 + float(cell.height) * inv;

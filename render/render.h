@@ -384,6 +384,8 @@ Vec2 hex_center(int32_t column, int32_t row, float r, Vec2 origin);
 // The hex whose centre is nearest; HEX_NONE when r is 0. Negative columns
 // and rows come out as 65535 and the like: callers check the grid's size.
 HexPos hex_at_point(Vec2 point, float r, Vec2 origin);
+// Where a game's view puts the grid's corner.
+Vec2 game_origin(const Game *game);
 // The largest hex size that fits the grid into the rectangle, centred.
 void grid_fit(Game *game, Vec2 lower_left, Vec2 upper_right);
 // What grid_fit sets, for a grid of that many columns and rows.
@@ -414,9 +416,10 @@ void board_view_reset(Game *game);
 void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
 
 PixelBox window_pixels(const AppState *app);
-// Whether anything drawn on a hex reaches into the box, or into the window.
+// Whether anything drawn on a hex reaches into the box.
 bool hex_reaches(ScreenBox box, Vec2 centre, float r);
-bool hex_shows(const AppState *app, Vec2 centre, float r);
+// Moves `color` the fraction `t` of the way toward `target`, component by component.
+void blend_toward(float *color, const float *target, int components, float t);
 
 // Selects `program` and loads the frame's projection into its `transform`
 // uniform, the same matrix the fixed-function pipeline uses.
@@ -527,9 +530,11 @@ void board_show(AppState *app, BoardCache *cache, const BoardScene &scene);
 void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene);
 
 // These three go into an open quad batch with the sprite sheet bound.
-void zelk_draw(const AppState *app, const Game *game, const Zelk *zelk, const float tint[4]);
+void zelk_draw(const AppState *app, uint8_t player, Vec2 centre, float r, const float tint[4]);
 void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);
 void sprite_draw(const AppState *app, uint32_t sprite, Vec2 corner, Vec2 size);
+// A sprite 1.2 hexes wide and high, centred on the hex.
+void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r);
 // Turned q quarter turns clockwise inside the same rectangle.
 void sprite_draw_rotated(const AppState *app, uint32_t sprite, int32_t quarter_turns, Vec2 corner,
                          Vec2 size);

@@ -39,6 +39,14 @@ bool in_map_area(const AppState *app, Vec2 point)
            point.y < upper_right.y;
 }
 
+// The hex of the map under a point of the map's area; HEX_NONE elsewhere.
+HexPos map_hex_at(const AppState *app, Vec2 point)
+{
+    const Game *game = &app->game;
+    HexPos hex = hex_at_point(point, game->hex_size, game_origin(game));
+    return hex_in_grid(game, hex) && in_map_area(app, point) ? hex : HEX_NONE;
+}
+
 enum { RESIZE_BUTTON_COUNT = 8 };
 
 // A grid-size button: its x is `anchor` of the window's width plus `dx`.
@@ -122,11 +130,6 @@ void fields_from_game(AppState *app)
 void name_copy(char out[MAP_NAME_SIZE], const char *name)
 {
     snprintf(out, MAP_NAME_SIZE, "%s", name);
-}
-
-Vec2 game_origin(const Game *game)
-{
-    return Vec2{game->view_x, game->view_y};
 }
 
 void name_prompt_open(EditorState *editor, int32_t dialog)
@@ -228,11 +231,10 @@ void tool_preview_draw(const AppState *app)
     const Game *game = &app->game;
     float r = game->hex_size;
     Vec2 mouse = {app->mouse_x, app->mouse_y};
-    HexPos hex = hex_at_point(mouse, r, game_origin(game));
-    if (!hex_in_grid(game, hex) || !in_map_area(app, mouse))
+    HexPos hex = map_hex_at(app, mouse);
+    if (!hex_in_grid(game, hex))
         return;
     Vec2 c = hex_center(hex.x, hex.y, r, game_origin(game));
-    Vec2 corner = {c.x - 0.6f * r, c.y - 0.6f * r}, size = {1.2f * r, 1.2f * r};
     if (editor->tool == TOOL_TILES) {
         const float TILE_PREVIEW[4] = {1, 1, 1, 0.4f};
         hex_batch_begin(app);
@@ -243,12 +245,12 @@ void tool_preview_draw(const AppState *app)
         const float *color = PLAYER_COLORS[editor->zelk_player];
         textured_batch_begin(app->sprite_sheet.texture);
         vertex_color(color[0], color[1], color[2], color[3] / 2);
-        sprite_draw(app, SPRITE_ZELK, corner, size);
+        sprite_on_hex(app, SPRITE_ZELK, c, r);
         textured_batch_end();
     } else if (editor->tool == TOOL_OBJECTS && editor->object_kind == 1) {
         textured_batch_begin(app->sprite_sheet.texture);
         vertex_color(0.5f, 0.3f, 0, 0.5f);
-        sprite_draw(app, SPRITE_OBJECT, corner, size);
+        sprite_on_hex(app, SPRITE_OBJECT, c, r);
         textured_batch_end();
     }
 }
@@ -436,8 +438,8 @@ void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons)
     Game *game = &app->game;
     float height = float(app->window_height);
     Vec2 point = {float(x) / height, float(y) / height};
-    HexPos hex = hex_at_point(point, game->hex_size, game_origin(game));
-    if (!hex_in_grid(game, hex) || !in_map_area(app, point))
+    HexPos hex = map_hex_at(app, point);
+    if (!hex_in_grid(game, hex))
         return;
     // left wins over right; the middle button does nothing
     bool left = (buttons & MOUSE_LEFT_BIT) != 0, right = !left && (buttons & MOUSE_RIGHT_BIT) != 0;

@@ -31,7 +31,7 @@ static HexPos board_hex_at(const AppState *app, Vec2 point)
     const Game *game = &app->game;
     if (point.y >= board_top_right(app).y)
         return HEX_NONE;
-    return hex_at_point(point, game->hex_size, {game->view_x, game->view_y});
+    return hex_at_point(point, game->hex_size, game_origin(game));
 }
 
 static void result_for(const Game *game, uint8_t winner, GameResult *result)
