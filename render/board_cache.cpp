@@ -206,18 +206,14 @@ void clip_to(PixelBox box)
     glEnable(GL_SCISSOR_TEST);
 }
 
-void blank(PixelBox box, PixelBox clip, bool clipped)
+// The scene drawn again in `box` only, over black as the frame's clear left it.
+void part_redraw(AppState *app, const BoardScene &scene, PixelBox box)
 {
+    bool clipped = glIsEnabled(GL_SCISSOR_TEST);
+    PixelBox clip = clip_box(app);
     clip_to(box);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    clip_restore(clip, clipped);
-}
-
-// The scene drawn again in `box` only, over what the box holds now.
-void part_redraw(AppState *app, const BoardScene &scene, PixelBox box, PixelBox clip, bool clipped)
-{
-    clip_to(box);
     board_scene_draw(app, scene, box);
     clip_restore(clip, clipped);
 }
@@ -349,12 +345,8 @@ void board_show(AppState *app, BoardCache *cache, const BoardScene &scene)
         picture_take(app, cache, scene, box);
     // the hovered hex's box drawn again over the picture without it
     PixelBox highlight = box_intersect(highlight_pixels(app, scene), box);
-    if (!box_empty(highlight)) {
-        bool clipped = glIsEnabled(GL_SCISSOR_TEST);
-        PixelBox clip = clip_box(app);
-        blank(highlight, clip, clipped);
-        part_redraw(app, scene, highlight, clip, clipped);
-    }
+    if (!box_empty(highlight))
+        part_redraw(app, scene, highlight);
 }
 
 void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene)
