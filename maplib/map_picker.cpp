@@ -222,7 +222,7 @@ static void names_draw(const AppState *app, const PickerLayout &l, int32_t scrol
 
 static void preview_draw(AppState *app, const char *name)
 {
-    if (map_load(app, &app->preview_game, name, false, SCREEN_SELECT_MAP) == 1 && app->show_previews) {
+    if (app->show_previews && map_load(app, &app->preview_game, name, false, SCREEN_SELECT_MAP) == 1) {
         grid_fit(&app->preview_game, {0, 0}, {app->aspect, 1});
         board_show_over(app, &app->caches.preview, board_scene(&app->preview_game, 0.3f, false));
     }
