@@ -29,10 +29,10 @@ build_game() {
         cmake --build "$root_dir/build" -j "$(nproc)"
 }
 
-# Runs the test suite of a build folder, under a virtual display of its own
-# when there is no display.
+# Runs the test suite of a build folder (with any further ctest arguments),
+# under a virtual display of its own when there is no display.
 run_test_suite() {
-    local run_tests=(ctest --output-on-failure -j "$(nproc)")
+    local run_tests=(ctest --output-on-failure -j "$(nproc)" "${@:2}")
     if [ -n "${DISPLAY:-}" ]; then
         (cd "$1" && "${run_tests[@]}")
     else
@@ -54,7 +54,7 @@ run_sanitized_test_suite() {
     run_test_suite "$build" && return 0
     only_leak_checks_crashed "$build/Testing/Temporary/LastTest.log" || return 1
     echo "Only LeakSanitizer's own check crashed; those tests run once more"
-    (cd "$build" && ctest --rerun-failed --output-on-failure)
+    run_test_suite "$build" --rerun-failed
 }
 
 # LeakSanitizer's check at the end of a process stops all of its threads,
