@@ -19,9 +19,7 @@ bool hex_adjacent(HexPos a, HexPos b)
 
 bool tile_at(const Game *game, HexPos pos)
 {
-    if (pos.x >= game->width || pos.y >= game->height)
-        return false;
-    return game->tiles[pos.y * game->width + pos.x] != 0;
+    return hex_in_grid(game, pos) && game->tiles[pos.y * game->width + pos.x] != 0;
 }
 
 const Zelk *zelk_at(const Game *game, HexPos pos)

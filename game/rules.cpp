@@ -133,9 +133,7 @@ static bool cell_index_alloc(CellIndex *index, Game *game, ScratchArena *scratch
 // zelk of a well-formed game stands and no action leads.
 static int32_t cell_slot(const Game *game, HexPos pos)
 {
-    if (pos.x >= game->width || pos.y >= game->height)
-        return -1;
-    return pos.y * game->width + pos.x;
+    return hex_in_grid(game, pos) ? pos.y * game->width + pos.x : -1;
 }
 
 // Notes every zelk's cell, clearing the destinations first for a move step.

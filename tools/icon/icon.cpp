@@ -40,11 +40,6 @@ void append_bytes(void *context, void *data, int size)
                                                           bytes, bytes + size);
 }
 
-uint8_t to_byte(float v)
-{
-    return (uint8_t)(clamp01(v) * 255 + 0.5f);
-}
-
 }  // namespace
 
 Canvas icon_draw(int size)

@@ -25,11 +25,6 @@ void put32(std::vector<uint8_t> *out, uint32_t v)
     put16(out, v >> 16);
 }
 
-uint8_t to_byte(float v)
-{
-    return (uint8_t)(clamp01(v) * 255 + 0.5f);
-}
-
 }  // namespace
 
 std::vector<uint8_t> bmp_encode(const Canvas &canvas)

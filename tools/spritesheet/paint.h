@@ -15,6 +15,8 @@ inline Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
 inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline float length(Vec2 a) { return sqrtf(dot(a, a)); }
 inline float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+// A channel in 0..1 as the nearest of 0..255.
+inline uint8_t to_byte(float v) { return (uint8_t)(clamp01(v) * 255 + 0.5f); }
 inline float mix(float a, float b, float t) { return a + (b - a) * t; }
 
 float sd_circle(Vec2 p, Vec2 centre, float radius);

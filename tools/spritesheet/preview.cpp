@@ -243,9 +243,9 @@ bool png_write(const std::string &path, const Frame &frame)
         for (int x = 0; x < frame.width; x++) {
             const Color &c = frame.pixels[(size_t)(frame.height - 1 - y) * frame.width + x];
             uint8_t *out = &rgb[((size_t)y * frame.width + x) * 3];
-            out[0] = (uint8_t)(clamp01(c.r) * 255 + 0.5f);
-            out[1] = (uint8_t)(clamp01(c.g) * 255 + 0.5f);
-            out[2] = (uint8_t)(clamp01(c.b) * 255 + 0.5f);
+            out[0] = to_byte(c.r);
+            out[1] = to_byte(c.g);
+            out[2] = to_byte(c.b);
         }
     }
     if (!stbi_write_png(path.c_str(), frame.width, frame.height, 3, rgb.data(), frame.width * 3)) {
