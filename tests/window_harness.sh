@@ -17,6 +17,7 @@
 #   start_game [NAME=VALUE..]     starts the game in the background ($game_pid)
 #   wait_until WHAT COMMAND..     polls COMMAND until it succeeds; what COMMAND leaves
 #                                 in $seen goes into the message at the timeout
+#   window_of PID                 prints the game window of a process
 #   wait_for_window               waits for the game's window to be mapped ($window)
 #   wait_for_focus                activates $window and waits until it has the focus
 #   geometry                      prints $window's "WxH X,Y": the drawable area's size and
@@ -110,9 +111,11 @@ start_game() {
     game_pid=$!
 }
 
+# A game's window by its process: every game window has the same name.
+window_of() { xdotool search --all --pid "$1" --name '^ZELKS$' 2>/dev/null | head -n 1; }
 window=
 window_mapped() {
-    window=$(xdotool search --all --pid "$game_pid" --name '^ZELKS$' 2>/dev/null | head -n 1)
+    window=$(window_of "$game_pid")
     [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 wait_for_window() { wait_until "the game's window" window_mapped; }
@@ -152,24 +155,27 @@ screenshot() {
     shot=$next
 }
 
+# The region of a screenshot, into a file: a pipe that cmp leaves early
+# kills convert, which then leaves its temporary files behind.
+region_of() { convert "$1" -crop "$change_region" +repage "$2"; }
 # True when the new screenshot differs from the one before it, within
-# $change_region when set.
+# $change_region when set (whose last crop is kept in region-before.ppm).
 screen_changed() {
     local before=$shot
     screenshot || return 1
     if [ -z "$change_region" ]; then
         ! cmp -s "$before" "$shot"
     else
-        # into files: a pipe that cmp leaves early kills convert, which then
-        # leaves its temporary files behind
-        convert "$before" -crop "$change_region" +repage "$work/region-before.ppm" &&
-            convert "$shot" -crop "$change_region" +repage "$work/region-now.ppm" &&
-            ! cmp -s "$work/region-before.ppm" "$work/region-now.ppm"
+        region_of "$shot" "$work/region-now.ppm" || return 1
+        cmp -s "$work/region-before.ppm" "$work/region-now.ppm" || return 0
+        mv "$work/region-now.ppm" "$work/region-before.ppm"
+        return 1
     fi
 }
 wait_for_change() {
     change_region=${1:-}
     [ -n "$shot" ] || fail "wait_for_change needs a screenshot to compare with"
+    [ -z "$change_region" ] || region_of "$shot" "$work/region-before.ppm" || fail "cannot crop $change_region"
     wait_until "the screen to change${1:+ in $1}" screen_changed
 }
 

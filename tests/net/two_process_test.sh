@@ -57,8 +57,6 @@ placed() {
     xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Absolute upper-left X/ {x=$4}
         /Absolute upper-left Y/ {y=$4} END {print w, x, y}'
 }
-# Both windows have the same name: the process must match too.
-window_of() { xdotool search --all --pid "$1" --name '^ZELKS$' 2>/dev/null | head -n 1; }
 # The game makes its window 1280 wide at (20, 20) after its first frame.
 windowed() {
     local id w x y
@@ -80,24 +78,28 @@ out_of_the_way() {
     return 1
 }
 wait_until "the joiner's window beside the host's" out_of_the_way
+# neither window moves from here on
+read -r _ host_left host_top < <(placed "$host_id")
+read -r _ join_left join_top < <(placed "$join_id")
 
 source "$(dirname "$0")/../window_geometry.sh"
-# Makes a side the one that takes the input: $id, $left and $top follow it.
+# Makes a side the one that takes the input: $window, $left and $top follow it.
 use() {
-    if [ "$1" = host ]; then id=$host_id; else id=$join_id; fi
-    read -r _ left top < <(placed "$id")
-    wait_until "the input focus on the $1's window" focused
-}
-focused() {
-    xdotool windowactivate "$id" 2>/dev/null
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]
+    if [ "$1" = host ]; then
+        window=$host_id left=$host_left top=$host_top
+    else
+        window=$join_id left=$join_left top=$join_top
+    fi
+    wait_until "the input focus on the $1's window" window_focused
 }
 
 # The latest screenshot's part that shows a side's window, as $work/SIDE.png.
 crop_side() {
-    local l t
-    if [ "$1" = host ]; then read -r _ l t < <(placed "$host_id"); else read -r _ l t < <(placed "$join_id"); fi
-    convert "$shot" -crop "${width}x${height}+$l+$t" +repage "$work/$1.png"
+    if [ "$1" = host ]; then
+        convert "$shot" -crop "${width}x${height}+$host_left+$host_top" +repage "$work/$1.png"
+    else
+        convert "$shot" -crop "${width}x${height}+$join_left+$join_top" +repage "$work/$1.png"
+    fi
 }
 # The player square at the top left: 0 blue, 1 red, - grey (waiting or resolving).
 square_of() {
