@@ -58,13 +58,27 @@ static void result_for(const Game *game, uint8_t winner, GameResult *result)
     result->color[3] = 1;
 }
 
+// The refusals a player is told of; the others pass in silence.
+static void queue_result_show(AppState *app, QueueResult result)
+{
+    if (result == QUEUE_FULL)
+        show_status(app, STATUS_RED, "Reached maximum actions (100).");
+    else if (result == QUEUE_NO_POINTS)
+        show_status(app, STATUS_RED, "Out of points.");
+}
+
+static void pending_queue(AppState *app)
+{
+    queue_result_show(app, queue_pending_action(&app->game));
+}
+
 // A new pending action needs the points to pay for it.
 static void pending_check_points(AppState *app)
 {
     Game *game = &app->game;
     if (game->points < ACTION_COST) {
         game->pending.kind = ACTION_NONE;
-        show_status(app, STATUS_RED, "Out of points.");
+        queue_result_show(app, QUEUE_NO_POINTS);
     }
 }
 
@@ -72,16 +86,7 @@ static void start_move(AppState *app, HexPos from)
 {
     Game *game = &app->game;
     // one move per starting cell: the old one makes way and is refunded
-    uint8_t p = game->controlled_player;
-    Action *list = game->actions[p];
-    for (uint32_t i = 0; i < game->action_counts[p];) {
-        if (list[i].kind == ACTION_MOVE && list[i].from == from) {
-            game->points += action_cost(list[i].kind);
-            swap_remove(list, &game->action_counts[p], i);
-        } else {
-            i++;
-        }
-    }
+    cancel_move_from(game, from);
     game->pending = {ACTION_MOVE, from, HEX_UNSET};
     pending_check_points(app);
 }
@@ -101,7 +106,7 @@ static void drag_path(AppState *app, const PlatformEvent &ev)
     if (!hex_adjacent(game->pending.from, l) || !hex_adjacent(l, e))
         return;
     game->pending.to = l;
-    queue_pending_action(app);
+    pending_queue(app);
     if (tile_at(game, l)) {
         game->pending = {ACTION_MOVE, l, e};
         pending_check_points(app);
@@ -117,7 +122,7 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
     case EVENT_MOUSE_DOWN:
         if (ev.mouse.button == MOUSE_LEFT || ev.mouse.button == MOUSE_RIGHT) {
             if (pending)
-                queue_pending_action(app);
+                pending_queue(app);
             else if (playable && ev.mouse.button == MOUSE_LEFT)
                 start_move(app, hover);
             else if (playable)
@@ -133,7 +138,7 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
         // releasing elsewhere than where it started queues it (or, off a
         // neighbour, lets it go); releasing on the same hex keeps it pending
         if (hover != game->pending.from)
-            queue_pending_action(app);
+            pending_queue(app);
         break;
     case EVENT_MOUSE_MOVE:
         if ((ev.mouse.buttons & MOUSE_LEFT_BIT) && game->pending.kind == ACTION_MOVE)

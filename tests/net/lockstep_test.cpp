@@ -89,8 +89,8 @@ protected:
     // after the host; returns the ticks from the later Space to both resolving.
     void exchange(Random &rnd, int *latency)
     {
-        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, host.get()));
-        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, joiner.get()));
+        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, &host->game));
+        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, &joiner->game));
         turn_exchange_start(host.get());
         for (int delay = rnd.below(4); delay > 0; delay--)
             tick();

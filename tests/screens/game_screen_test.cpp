@@ -268,6 +268,22 @@ TEST_F(Planning, OutOfPointsUnlessTheHexsMoveIsRefunded)
     EXPECT_EQ(game()->action_counts[0], 1u);
 }
 
+// The rules refuse a hundred and first action; the status line says why.
+TEST_F(Planning, AFullListIsToldOnTheStatusLine)
+{
+    game()->points = 10000;
+    for (uint32_t i = 0; i < MAX_ACTIONS; i++)
+        game()->actions[0][i] = {ACTION_ATTACK, {2, 2}, {2, 3}};
+    game()->action_counts[0] = MAX_ACTIONS;
+    click(1, 1);
+    click(1, 2);
+    EXPECT_EQ(game()->action_counts[0], uint32_t(MAX_ACTIONS));
+    EXPECT_EQ(game()->points, 10000u);
+    EXPECT_STREQ(app()->status_text, "Reached maximum actions (100).");
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(app()->status_color[i], STATUS_RED[i]) << i;
+}
+
 TEST_F(Planning, ClearUndoAndCancel)
 {
     click(1, 1);
