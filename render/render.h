@@ -351,7 +351,6 @@ void checkbox_draw(const Checkbox *checkbox, const AppState *app);
 void checkbox_draw_label(const Checkbox *checkbox, const AppState *app, const char *label);
 
 int filter_printable(int c);
-int filter_map_name(int c);
 int filter_integer(int c);
 int filter_hex(int c);
 // True when `filter` (printable characters when null) accepts every character.

@@ -124,12 +124,6 @@ int filter_printable(int c)
     return c >= ' ' && c <= '~';
 }
 
-int filter_map_name(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '-' || c == '_';
-}
-
 int filter_integer(int c)
 {
     return (c >= '0' && c <= '9') || c == '-';

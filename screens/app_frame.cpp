@@ -35,7 +35,7 @@ static void first_frame(AppState *app, Platform *platform)
     settings_load(app);
     graphics_init(app);
     platform->fullscreen = app->fullscreen;
-    map_folders_prepare(app);
+    map_folders_prepare(&platform->services);
     app->initialized = 1;
 }
 

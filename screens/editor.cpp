@@ -147,7 +147,7 @@ void new_map(AppState *app)
     fields_from_game(app);
 }
 
-void editor_key(AppState *app, uint16_t key, bool ctrl, bool shift)
+void editor_key(AppState *app, const PlatformServices *services, uint16_t key, bool ctrl, bool shift)
 {
     EditorState *editor = &app->editor;
     switch (key) {
@@ -178,7 +178,7 @@ void editor_key(AppState *app, uint16_t key, bool ctrl, bool shift)
         if (ctrl && shift)
             name_prompt_open(editor, DIALOG_SAVE_AS);
         else if (ctrl)
-            editor_save(app);
+            editor_save(app, services);
         break;
     default:
         break;
@@ -186,7 +186,8 @@ void editor_key(AppState *app, uint16_t key, bool ctrl, bool shift)
 }
 
 // One event with no prompt open: the buttons, the fields, then the keys or the tool.
-void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const PlatformEvent &ev)
+void editor_event(AppState *app, const PlatformServices *services, const Button resize[RESIZE_BUTTON_COUNT],
+                  const PlatformEvent &ev)
 {
     EditorState *editor = &app->editor;
     for (int i = 0; i < RESIZE_BUTTON_COUNT; i++) {
@@ -209,7 +210,7 @@ void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const
 
     switch (ev.kind) {
     case EVENT_KEY_DOWN:
-        editor_key(app, ev.key, event_ctrl(ev), event_shift(ev));
+        editor_key(app, services, ev.key, event_ctrl(ev), event_shift(ev));
         break;
     case EVENT_MOUSE_DOWN:
         if (ev.mouse.button < 8)
@@ -311,14 +312,17 @@ void editor_open(AppState *app, const char *name)
         return;
     }
     loaded->mode = app->game.mode;
-    int result = map_load(app, loaded, name, true, SCREEN_EDITOR);
-    if (result == 1) {
+    Status status;
+    MapLoad result = map_load(&app->scratch, loaded, name, &status);
+    if (result == MAP_LOADED) {
         app->game = *loaded;
         name_copy(editor->map_name, name);
         editor->dialog = DIALOG_NONE;
         fields_from_game(app);
-    } else if (result == 0) {
+    } else if (result == MAP_MISSING) {
         show_error(app, SCREEN_EDITOR, false, "Map %.16s does not exist.", name);
+    } else if (status.failed) {
+        show_error_status(app, SCREEN_EDITOR, status);
     }
     app->scratch.top = top;
 }
@@ -345,7 +349,7 @@ void name_prompt_frame(Platform *platform)
             // Return on an empty name closes the prompt and keeps the map's name
             if (name[0]) {
                 name_copy(editor->map_name, name);
-                editor_save(app);
+                editor_save(app, &platform->services);
             }
             editor->dialog = DIALOG_NONE;
         }
@@ -387,7 +391,7 @@ void overwrite_prompt_frame(Platform *platform)
         const PlatformEvent &ev = platform->events[i];
         if (button_clicked(&yes, app, ev)) {
             memcpy(editor->map_name, editor->pending_name, MAP_NAME_SIZE);
-            editor_save(app);
+            editor_save(app, &platform->services);
             editor->dialog = DIALOG_NONE;
         } else if (button_clicked(&no, app, ev)) {
             editor->dialog = DIALOG_NONE;
@@ -534,7 +538,7 @@ void editor_resize(AppState *app, int32_t add_left, int32_t add_right, int32_t a
     app->scratch.top = top;
 }
 
-void editor_save(AppState *app)
+void editor_save(AppState *app, const PlatformServices *services)
 {
     EditorState *editor = &app->editor;
     editor->turn_points_box.focused = false;
@@ -548,7 +552,10 @@ void editor_save(AppState *app)
         name_prompt_open(editor, DIALOG_SAVE_AS);
         return;
     }
-    if (map_save(app, editor->map_name, &app->game))
+    Status status = map_save(services, &app->scratch, editor->map_name, &app->game);
+    if (status.failed)
+        show_error_status(app, SCREEN_EDITOR, status);
+    else
         editor->unsaved_changes = false;
 }
 
@@ -571,7 +578,7 @@ void editor_frame(Platform *platform)
             if (ev.kind == EVENT_KEY_DOWN || ev.kind == EVENT_MOUSE_DOWN)
                 editor->dialog = DIALOG_NONE;
         } else if (editor->dialog == DIALOG_NONE) {
-            editor_event(app, resize, ev);
+            editor_event(app, &platform->services, resize, ev);
         }
         // with another prompt open the events are the prompt's, below
     }

@@ -19,6 +19,11 @@ int show_error(AppState *app, uint32_t return_screen, bool internal, const char 
     return n;
 }
 
+void show_error_status(AppState *app, uint32_t return_screen, const Status &status)
+{
+    show_error(app, return_screen, status.internal, "%s", status.message);
+}
+
 void show_status(AppState *app, const float color[4], const char *format, ...)
 {
     va_list args;

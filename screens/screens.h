@@ -57,6 +57,15 @@ enum {
     ERROR_TEXT_SIZE = 2048,
 };
 
+// The map picker's state between frames: where the list is scrolled to, and
+// the listing and preview it shows.
+struct PickerState {
+    int32_t scroll;              // the first row shown
+    uint8_t dragging;            // the scrollbar's thumb follows the mouse
+    MapListing listing;
+    Game preview;                // the map under the mouse
+};
+
 // The map editor's own fields, in one record so that opening the
 // editor resets them all at once.
 struct EditorState {
@@ -114,14 +123,11 @@ struct AppState {
     Checkbox fullscreen_checkbox, previews_checkbox, label_colors_checkbox;
 
     Game game;                   // the current game; also the map being edited
-    Game preview_game;           // the map under the picker's mouse
 
     EditorState editor;          // the map editor
 
     Menu main_menu, settings_menu;
-    int32_t picker_scroll;
-    uint8_t picker_dragging;
-    MapListing map_listing;
+    PickerState picker;
 
     VertexBatch vertices;        // the batch being drawn
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
@@ -137,6 +143,7 @@ struct AppState {
     uint32_t error_return_screen;    // Screen
 };
 static_assert(sizeof(AppState) <= PLATFORM_MEMORY_SIZE, "AppState must fit the memory block");
+static_assert(int(ERROR_TEXT_SIZE) >= int(STATUS_MESSAGE_SIZE), "the error screen shows a status's message whole");
 
 inline AppState *app_state(Platform *platform)
 {
@@ -148,6 +155,8 @@ inline AppState *app_state(Platform *platform)
 // Shows the error screen; Escape or Back leads to `return_screen`.
 __attribute__((format(printf, 4, 5)))
 int show_error(AppState *app, uint32_t return_screen, bool internal, const char *format, ...);
+// The error screen for a failed status, with its message and its internal flag.
+void show_error_status(AppState *app, uint32_t return_screen, const Status &status);
 // A message in the middle of the screen that fades out over 2.5 seconds.
 __attribute__((format(printf, 3, 4)))
 void show_status(AppState *app, const float color[4], const char *format, ...);
@@ -190,6 +199,16 @@ bool settings_save(AppState *app);
 void video_settings_frame(Platform *platform);
 void accessibility_settings_frame(Platform *platform);
 
+// Map picker and map selection
+enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };
+// One frame of the list of maps under an optional search box: handles the
+// frame's events, draws it, and tells what was chosen (the name, cut to 15
+// characters, in `result`). The folder is listed only when it may have changed.
+PickResult map_picker(Platform *platform, TextBox *search, float bottom, float top, float width,
+                      char result[MAP_RESULT_NAME_SIZE]);
+// The map selection screen: a chosen map starts a hot-seat game or hosting.
+void map_select_frame(Platform *platform);
+
 // Game screen
 // Plans, resolves and ends the game held in `game`.
 void game_screen_frame(Platform *platform);
@@ -210,4 +229,4 @@ void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons);
 // nothing changes unless both sizes stay within 1..100.
 void editor_resize(AppState *app, int32_t add_left, int32_t add_right, int32_t add_bottom, int32_t add_top);
 // The save command: under `map_name`, or the "Save as..." prompt without one.
-void editor_save(AppState *app);
+void editor_save(AppState *app, const PlatformServices *services);

@@ -114,7 +114,8 @@ bool grand_plains_open(benchmark::State &state, TestHost &host)
     host.frame();
     AppState *app = host.app();
     app->game.mode = MODE_HOT_SEAT;
-    if (map_load(app, &app->game, "Grand Plains", true, SCREEN_MAIN_MENU) != 1) {
+    Status status;
+    if (map_load(&app->scratch, &app->game, "Grand Plains", &status) != MAP_LOADED) {
         state.SkipWithError("Grand Plains did not load");
         return false;
     }
@@ -334,7 +335,7 @@ void BM_MapSelectionGrandPlains(benchmark::State &state, int width, int height)
     float row = 0.75f - 5.5f * 1.5f * app->font.size, centre = app->aspect / 2;
     host.move(centre, row);
     host.frame(0);
-    if (app->preview_game.width != 100) {
+    if (app->picker.preview.width != 100) {
         state.SkipWithError("Grand Plains is not under the mouse");
         return;
     }

@@ -104,7 +104,8 @@ void game_frames(TestHost &host, const char *map, int steps)
 {
     AppState *app = host.app();
     app->game.mode = MODE_HOT_SEAT;
-    ASSERT_EQ(map_load(app, &app->game, map, true, SCREEN_MAIN_MENU), 1) << map;
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, map, &status), MAP_LOADED) << map;
     app->label_colors = 1;
     app->screen = SCREEN_GAME;
     Game *game = &app->game;
@@ -132,7 +133,8 @@ void editor_frames(TestHost &host, bool open_prompt)
     editor_start(app);
     app->screen = SCREEN_EDITOR;
     host.frame();
-    ASSERT_EQ(map_load(app, &app->game, "Fortress", true, SCREEN_EDITOR), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, "Fortress", &status), MAP_LOADED);
     host.press(KEY_2);
     host.frame();
     Vec2 hex = hex_center(3, 4, app->game.hex_size, Vec2{app->game.view_x, app->game.view_y});

@@ -128,7 +128,8 @@ void game_start(Session &s, const char *map, bool labels)
     AppState *app = s.app();
     app->label_colors = labels;
     app->game.mode = MODE_HOT_SEAT;
-    ASSERT_EQ(map_load(app, &app->game, map, true, SCREEN_MAIN_MENU), 1) << map;
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, map, &status), MAP_LOADED) << map;
     app->game.controlled_player = 0;
     app->screen = SCREEN_GAME;
     Game *game = s.game();
@@ -358,7 +359,8 @@ void editor_painting(Session &s)
     app->label_colors = 1;
     app->screen = SCREEN_EDITOR;
     s.frame();
-    ASSERT_EQ(map_load(app, &app->game, "Fortress", true, SCREEN_EDITOR), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, "Fortress", &status), MAP_LOADED);
     s.frame();
     s.host().press(KEY_2);
     s.frame();
@@ -409,7 +411,8 @@ void editor_open_prompt(Session &s)
     app->show_previews = 1;
     app->screen = SCREEN_EDITOR;
     s.frame();
-    ASSERT_EQ(map_load(app, &app->game, "Labyrinth", true, SCREEN_EDITOR), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, "Labyrinth", &status), MAP_LOADED);
     s.frame();
     s.host().hold(KEY_LCTRL);
     s.host().press(KEY_O);
@@ -445,8 +448,8 @@ void map_selection(Session &s, bool scrollable)
     float centre = app->aspect / 2;
     // Big Battle, Boulder Field, (the copies,) Duel, Dwindling, Fortress, Grand Plains, ...
     int32_t grand_plains = scrollable ? 25 : 5;
-    app->picker_scroll = scrollable ? 20 : 0;
-    int32_t first = app->picker_scroll;
+    app->picker.scroll = scrollable ? 20 : 0;
+    int32_t first = app->picker.scroll;
     const float xs[] = {centre, centre - 0.3f, centre + 0.2f};
     for (float x : xs) {
         s.host().move(x, row_middle(app, grand_plains - first));

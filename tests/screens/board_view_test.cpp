@@ -271,17 +271,18 @@ TEST_F(BoardViews, AboveTheBoardNothingIsHitOrDrawn)
 // The view is never saved, and a map read afresh starts fitted.
 TEST_F(BoardViews, TheViewIsNotSavedAndANewGameStartsFitted)
 {
-    ASSERT_TRUE(map_save(app(), "fitted", game()));
+    ASSERT_TRUE(!map_save(&host.platform().services, &app()->scratch, "fitted", game()).failed);
     wheel_at({0.9f, 0.45f}, 5);
     hold_arrow(KEY_LEFT, 0.3);
     ASSERT_GT(game()->view.zoom, 1);
-    ASSERT_TRUE(map_save(app(), "zoomed", game()));
+    ASSERT_TRUE(!map_save(&host.platform().services, &app()->scratch, "zoomed", game()).failed);
     std::string fitted_file, zoomed_file;
     ASSERT_TRUE(host.folder().read_file("maps/fitted", &fitted_file));
     ASSERT_TRUE(host.folder().read_file("maps/zoomed", &zoomed_file));
     EXPECT_EQ(zoomed_file, fitted_file);
 
-    ASSERT_EQ(map_load(app(), game(), "zoomed", true, SCREEN_MAIN_MENU), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app()->scratch, game(), "zoomed", &status), MAP_LOADED);
     host.frame();
     GridPlacement fit = fitted();
     EXPECT_FLOAT_EQ(game()->hex_size, fit.hex_size);

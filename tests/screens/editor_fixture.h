@@ -97,7 +97,8 @@ protected:
     std::unique_ptr<Game> load(const char *name)
     {
         std::unique_ptr<Game> loaded(new Game());
-        if (map_load(app(), loaded.get(), name, false, SCREEN_EDITOR) != 1)
+        Status status;
+        if (map_load(&app()->scratch, loaded.get(), name, &status) != MAP_LOADED)
             return nullptr;
         return loaded;
     }

@@ -95,7 +95,8 @@ void expect_sound(AppState *app, const std::string &maps)
     for (const std::string &name : listing(maps)) {
         ASSERT_FALSE(is_stale_map_save(name.c_str())) << name;
         std::unique_ptr<Game> loaded(new Game());
-        EXPECT_EQ(map_load(app, loaded.get(), name.c_str(), false, SCREEN_EDITOR), 1) << name;
+        Status status;
+        EXPECT_EQ(map_load(&app->scratch, loaded.get(), name.c_str(), &status), MAP_LOADED) << name;
     }
 }
 

@@ -148,7 +148,7 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
         host.move(app->aspect / 2, 0.75f - (float(c.row) + 0.5f) * 1.5f * app->font.size);
         host.frame(0);
         std::vector<LabelPixel> pixels = label_pixels(host);
-        ASSERT_EQ(app->preview_game.width, strcmp(c.name, "Duel") == 0 ? 5 : 100);
+        ASSERT_EQ(app->picker.preview.width, strcmp(c.name, "Duel") == 0 ? 5 : 100);
         if (!c.shown) {
             EXPECT_TRUE(pixels.empty()) << pixels.size() << " label pixels";
             continue;
@@ -156,7 +156,7 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
         ASSERT_FALSE(pixels.empty());
         int outside = 0, bright = 0;
         for (const LabelPixel &p : pixels) {
-            outside += !zelk_at(&app->preview_game, hex_of_pixel(host, app->preview_game, p.x, p.y));
+            outside += !zelk_at(&app->picker.preview, hex_of_pixel(host, app->picker.preview, p.x, p.y));
             bright += p.with.r > 200 || p.with.g > 200 || p.with.b > 200;
         }
         EXPECT_EQ(outside, 0);

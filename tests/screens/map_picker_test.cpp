@@ -111,13 +111,13 @@ TEST_F(Picker, ScrollStaysWithinTheList)
         names.push_back("map " + std::to_string(100 + i));
     add_maps(names);
 
-    app()->picker_scroll = 100;
+    app()->picker.scroll = 100;
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 15);
+    EXPECT_EQ(app()->picker.scroll, 15);
     EXPECT_EQ(clicked(4, 5), "map 119");  // the last rows show the end of the list
-    app()->picker_scroll = -3;
+    app()->picker.scroll = -3;
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(app()->picker.scroll, 0);
     EXPECT_EQ(clicked(0, 5), "map 100");
 
     const struct { Key key; int32_t want; } keys[] = {
@@ -126,17 +126,17 @@ TEST_F(Picker, ScrollStaysWithinTheList)
     for (const auto &k : keys) {
         host.press(k.key);
         pick(5);
-        EXPECT_EQ(app()->picker_scroll, k.want) << int(k.key);
+        EXPECT_EQ(app()->picker.scroll, k.want) << int(k.key);
     }
     // turning the wheel away from the player goes towards the start
-    app()->picker_scroll = 5;
+    app()->picker.scroll = 5;
     host.wheel(3);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 4);
+    EXPECT_EQ(app()->picker.scroll, 4);
     host.wheel(-1);
     host.wheel(-7);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 6);
+    EXPECT_EQ(app()->picker.scroll, 6);
 }
 
 TEST_F(Picker, AShortListDoesNotScroll)
@@ -147,11 +147,11 @@ TEST_F(Picker, AShortListDoesNotScroll)
     host.wheel(-1);
     pick(5);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(app()->picker.scroll, 0);
     // the track's place takes no clicks either: the rows run to the right edge
     host.click(app()->aspect / 2 + 0.39f, row_y(0));
     EXPECT_EQ(pick(5), PICK_EXISTING);
-    EXPECT_FALSE(app()->picker_dragging);
+    EXPECT_FALSE(app()->picker.dragging);
 }
 
 TEST_F(Picker, DraggingTheThumb)
@@ -167,21 +167,21 @@ TEST_F(Picker, DraggingTheThumb)
     host.move(track_x, list_bottom + 0.001f);
     host.mouse_down(track_x, list_bottom + 0.001f);
     EXPECT_EQ(pick(5), PICK_NONE);
-    EXPECT_TRUE(app()->picker_dragging);
+    EXPECT_TRUE(app()->picker.dragging);
     host.frame();  // the held button reaches the game's copy of the mouse
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 15);
-    EXPECT_TRUE(app()->picker_dragging);
+    EXPECT_EQ(app()->picker.scroll, 15);
+    EXPECT_TRUE(app()->picker.dragging);
 
     // dragging up to the top scrolls back to the start
     host.move(track_x, top());
     pick(5);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(app()->picker.scroll, 0);
 
     host.mouse_up(track_x, top());
     pick(5);
-    EXPECT_FALSE(app()->picker_dragging);
+    EXPECT_FALSE(app()->picker.dragging);
 }
 
 TEST_F(Picker, ReturnInTheSearchBoxOverridesAClick)
@@ -223,7 +223,7 @@ TEST_F(Picker, PreviewOnlyWithTheSetting)
     app()->screen = SCREEN_SELECT_MAP;
     host.move(app()->aspect / 2, row_y(0));
     host.frame();
-    EXPECT_EQ(app()->preview_game.width, 60);
+    EXPECT_EQ(app()->picker.preview.width, 60);
     bool shown = false;
     for (float y = 0.3f; y < 0.7f; y += 0.005f)
         shown |= host.pixel_at(0.1f, y).r > 20;
@@ -393,13 +393,13 @@ char **list_many(const char *)
 TEST_F(PickerListing, MoreMapsThanRoomKeepsTheFirstInOrder)
 {
     use_services([](PlatformServices *s) { s->list_directory = list_many; });
-    app()->picker_scroll = 1000000;
+    app()->picker.scroll = 1000000;
     pick(5);
     EXPECT_EQ(clicked(4, 5), "map 4095");
     // a search still finds one beyond the room
     TextBox search = {};
     strcpy(search.text, "4099");
-    app()->picker_scroll = 0;
+    app()->picker.scroll = 0;
     std::vector<std::string> want = {"map 4099"};
     EXPECT_EQ(listed(1, &search), want);
 }

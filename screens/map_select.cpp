@@ -1,7 +1,4 @@
 // The map selection screen before a hot-seat or hosted game.
-#include "maplib/maplib.h"
-
-#include "net/net.h"
 #include "screens/screens.h"
 
 void map_select_frame(Platform *platform)
@@ -19,8 +16,9 @@ void map_select_frame(Platform *platform)
     if (pick == PICK_NEW) {
         search->text[0] = 0;
     } else if (pick == PICK_EXISTING) {
-        int loaded = map_load(app, &app->game, name, true, SCREEN_SELECT_MAP);
-        if (loaded == 1) {
+        Status status;
+        MapLoad loaded = map_load(&app->scratch, &app->game, name, &status);
+        if (loaded == MAP_LOADED) {
             app->game.mode = mode;
             if (mode == MODE_HOT_SEAT) {
                 app->game.controlled_player = 0;
@@ -28,8 +26,10 @@ void map_select_frame(Platform *platform)
             } else {
                 host_start(app);
             }
-        } else if (loaded == 0) {
+        } else if (loaded == MAP_MISSING) {
             show_error(app, SCREEN_MAIN_MENU, false, "Map not found.");
+        } else if (status.failed) {
+            show_error_status(app, SCREEN_SELECT_MAP, status);
         }
         search->text[0] = 0;
     }

@@ -1,0 +1,296 @@
+// The map picker: a search box over a scrollable, sorted list of the maps in
+// `maps`, with a faint preview of the map under the mouse. Each call lays
+// the list out, handles the frame's events against what the player saw,
+// and draws the list as they left it.
+#include "screens/screens.h"
+
+#include <GL/gl.h>
+#include <string.h>
+
+static const float SCROLLBAR_WIDTH = 0.02f;
+
+static_assert(int(MAP_LISTING_SEARCH_SIZE) >= int(TEXT_BOX_SIZE), "a search text fits the listing whole");
+
+// The list's layout for this call, in window-height units.
+struct PickerLayout {
+    float left, right, centre;
+    float top, list_bottom;     // the rows hang down from the top
+    float row_height;
+    float rows_right;           // the rows end before the scrollbar
+    float pixel;
+    int32_t rows;
+    int32_t count;
+    int32_t scroll;             // the first row shown
+    bool scrollable;
+};
+
+// Keeps the scroll within the list as it is now.
+static PickerLayout picker_layout(AppState *app, float bottom, float top, float width)
+{
+    PickerState *picker = &app->picker;
+    PickerLayout l = {};
+    l.count = picker->listing.count;
+    l.centre = app->aspect / 2;
+    l.left = l.centre - width / 2;
+    l.right = l.centre + width / 2;
+    l.top = top;
+    l.row_height = 1.5f * app->font.size;
+    l.pixel = 1.0f / float(app->window_height);
+    l.rows = l.row_height > 0 ? int32_t((top - bottom) / l.row_height) : 0;
+
+    if (picker->scroll > l.count - l.rows)
+        picker->scroll = l.count - l.rows;
+    if (picker->scroll < 0)
+        picker->scroll = 0;
+    l.scroll = picker->scroll;
+
+    l.scrollable = l.count > l.rows;
+    if (!l.scrollable)
+        l.rows = l.count;
+    l.rows_right = l.scrollable ? l.right - SCROLLBAR_WIDTH : l.right;
+    l.list_bottom = top - float(l.rows) * l.row_height;
+    return l;
+}
+
+// Row i's rectangle, below the separator above it.
+static void row_rect(const PickerLayout &l, int32_t i, Vec2 *corner, Vec2 *size)
+{
+    float row_top = l.top - float(i) * l.row_height;
+    *corner = {l.left, row_top - l.row_height + l.pixel};
+    *size = {l.rows_right - l.left, l.row_height - l.pixel};
+}
+
+static float thumb_height(const PickerLayout &l)
+{
+    return float(l.rows) / float(l.count) * (l.top - l.list_bottom);
+}
+
+// Puts the thumb's centre under the pointer; the next layout clamps it.
+static int32_t scroll_from_pointer(const PickerLayout &l, float y)
+{
+    float track = l.top - l.list_bottom;
+    return int32_t((1 - (y - l.list_bottom + thumb_height(l) / 2) / track) * float(l.count));
+}
+
+static void copy_name(char result[MAP_RESULT_NAME_SIZE], const char *name)
+{
+    strncpy(result, name, MAP_RESULT_NAME_SIZE - 1);
+    result[MAP_RESULT_NAME_SIZE - 1] = 0;
+}
+
+// A left press on a row chooses its name, as the row was shown.
+static PickResult rows_clicked(const AppState *app, const Platform *platform, const PickerLayout &l,
+                               char result[MAP_RESULT_NAME_SIZE])
+{
+    PickResult pick = PICK_NONE;
+    for (int32_t i = 0; i < l.rows && l.scroll + i < l.count; i++) {
+        Vec2 corner, size;
+        row_rect(l, i, &corner, &size);
+        for (uint32_t e = 0; e < platform->event_count; e++) {
+            const PlatformEvent &ev = platform->events[e];
+            if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT &&
+                point_in_rect(corner, size, event_point(app, ev))) {
+                copy_name(result, map_listing_name(&app->picker.listing, l.scroll + i));
+                pick = PICK_EXISTING;
+            }
+        }
+    }
+    return pick;
+}
+
+// The scrollbar's keys, wheel and drags.
+static void scroll_event(PickerState *picker, const AppState *app, const PickerLayout &l, const PlatformEvent &ev)
+{
+    Vec2 at = event_point(app, ev);
+    Vec2 track = {l.right - SCROLLBAR_WIDTH, l.list_bottom};
+    switch (ev.kind) {
+    case EVENT_KEY_DOWN:
+        if (ev.key == KEY_UP)
+            picker->scroll--;
+        else if (ev.key == KEY_DOWN)
+            picker->scroll++;
+        else if (ev.key == KEY_PAGE_DOWN)
+            picker->scroll += l.rows;
+        else if (ev.key == KEY_PAGE_UP)
+            picker->scroll -= l.rows;
+        break;
+    case EVENT_MOUSE_UP:
+        if (ev.mouse.button == MOUSE_LEFT)
+            picker->dragging = 0;
+        break;
+    case EVENT_MOUSE_DOWN:
+        if (ev.mouse.button == MOUSE_LEFT &&
+            point_in_rect(track, {SCROLLBAR_WIDTH, l.top - l.list_bottom + l.pixel}, at)) {
+            picker->scroll = scroll_from_pointer(l, at.y);
+            picker->dragging = 1;
+        }
+        break;
+    case EVENT_MOUSE_MOVE:
+        if ((ev.mouse.buttons & MOUSE_LEFT_BIT) && picker->dragging)
+            picker->scroll = scroll_from_pointer(l, at.y);
+        break;
+    case EVENT_WHEEL:
+        // away from the user moves towards the start of the list
+        picker->scroll -= ev.wheel_y > 0 ? 1 : ev.wheel_y < 0 ? -1 : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// Rows first, then in order Return in the search box, which overrides a
+// row, and the scrollbar.
+static PickResult picker_events(AppState *app, const Platform *platform, const PickerLayout &l, TextBox *search,
+                                char result[MAP_RESULT_NAME_SIZE])
+{
+    PickerState *picker = &app->picker;
+    PickResult pick = rows_clicked(app, platform, l, result);
+    if (!(app->mouse_buttons & MOUSE_LEFT_BIT))
+        picker->dragging = 0;
+    for (uint32_t i = 0; i < platform->event_count; i++) {
+        const PlatformEvent &ev = platform->events[i];
+        if (search && text_box_handle_event(search, app, ev)) {
+            copy_name(result, search->text);
+            pick = map_listing_has(&picker->listing, result) ? PICK_EXISTING : PICK_NEW;
+        }
+        if (l.scrollable)
+            scroll_event(picker, app, l, ev);
+        else if (ev.kind == EVENT_MOUSE_UP && ev.mouse.button == MOUSE_LEFT)
+            picker->dragging = 0;
+    }
+    return pick;
+}
+
+static void quad(float x0, float y0, float x1, float y1, float grey)
+{
+    vertex_color(grey, grey, grey, 1);
+    quad_vertices(x0, y0, x1, y1);
+}
+
+static void scrollbar_draw(const AppState *app, const PickerLayout &l)
+{
+    float x0 = l.right - SCROLLBAR_WIDTH;
+    Vec2 mouse = {app->mouse_x, app->mouse_y};
+    bool dragging = app->picker.dragging;
+    float h = l.top - l.list_bottom;
+    bool on_track = point_in_rect({x0, l.list_bottom}, {SCROLLBAR_WIDTH, h + l.pixel}, mouse);
+    float thumb_low = l.top - float(l.scroll + l.rows) / float(l.count) * h;
+    float thumb_high = l.top - float(l.scroll) / float(l.count) * h + l.pixel;
+    bool on_thumb = point_in_rect({x0, thumb_low}, {SCROLLBAR_WIDTH, thumb_high - thumb_low}, mouse);
+    bool pressed = (on_thumb && (app->mouse_buttons & MOUSE_LEFT_BIT)) || dragging;
+
+    vertex_begin(GL_QUADS);
+    quad(x0, l.list_bottom, l.right, l.top + l.pixel, on_track || dragging ? 0.22f : 0.2f);
+    quad(x0, thumb_low, l.right, thumb_high, pressed ? 0.5f : on_thumb ? 0.75f : 0.6f);
+    vertex_end();
+}
+
+// Half of a row's highlight, from a faded end to the bright middle.
+static void highlight_half(float end, float middle, float bottom, float top)
+{
+    vertex_color(0, 0, 1, 0);
+    vertex_pos(end, bottom);
+    vertex_color(0, 0, 1, 0.4f);
+    vertex_pos(middle, bottom);
+    vertex_pos(middle, top);
+    vertex_color(0, 0, 1, 0);
+    vertex_pos(end, top);
+}
+
+// The row under the mouse, or -1.
+static int32_t row_hovered(const AppState *app, const PickerLayout &l)
+{
+    for (int32_t i = 0; i < l.rows && l.scroll + i < l.count; i++) {
+        Vec2 corner, size;
+        row_rect(l, i, &corner, &size);
+        if (point_in_rect(corner, size, {app->mouse_x, app->mouse_y}))
+            return i;
+    }
+    return -1;
+}
+
+// Separators, fading out from the middle, and the hovered row's highlight.
+static void rows_draw(const PickerLayout &l, int32_t hovered)
+{
+    float middle = (l.left + l.rows_right) / 2;
+    vertex_begin(GL_LINES);
+    for (int32_t i = 0; i <= l.rows && l.scroll + i <= l.count; i++) {
+        float row_top = l.top - float(i) * l.row_height;
+        vertex_color(0.2f, 0.2f, 0.2f, 1);
+        vertex_pos(l.left, row_top);
+        vertex_color(0.8f, 0.8f, 0.8f, 1);
+        vertex_pos(middle, row_top);
+        vertex_pos(middle, row_top);
+        vertex_color(0.2f, 0.2f, 0.2f, 1);
+        vertex_pos(l.rows_right, row_top);
+    }
+    vertex_end();
+    if (hovered < 0)
+        return;
+    // blue, strongest in the middle, fading out towards both ends
+    Vec2 corner, size;
+    row_rect(l, hovered, &corner, &size);
+    float row_top = l.top - float(hovered) * l.row_height;
+    vertex_begin(GL_QUADS);
+    highlight_half(l.left, middle, corner.y, row_top);
+    highlight_half(l.rows_right, middle, corner.y, row_top);
+    vertex_end();
+}
+
+static void names_draw(const AppState *app, const PickerLayout &l)
+{
+    static const float NAME_COLOR[4] = {0.8f, 0.8f, 0.8f, 1};
+    textured_batch_begin(app->font.texture);
+    vertex_color(NAME_COLOR[0], NAME_COLOR[1], NAME_COLOR[2], NAME_COLOR[3]);
+    for (int32_t i = 0; i < l.rows && l.scroll + i < l.count; i++) {
+        char shown[MAP_RESULT_NAME_SIZE];
+        copy_name(shown, map_listing_name(&app->picker.listing, l.scroll + i));
+        draw_text_centered(&app->font, shown, {l.centre, l.top - (float(i) + 0.5f) * l.row_height});
+    }
+    textured_batch_end();
+}
+
+static void preview_draw(AppState *app, const char *name)
+{
+    PickerState *picker = &app->picker;
+    Status ignored;
+    if (app->show_previews && map_load(&app->scratch, &picker->preview, name, &ignored) == MAP_LOADED) {
+        grid_fit(&picker->preview, {0, 0}, {app->aspect, 1});
+        board_show_over(app, &app->caches.preview, board_scene(&picker->preview, 0.3f, false));
+    }
+}
+
+static void picker_draw(AppState *app, const PickerLayout &l, const TextBox *search)
+{
+    if (search)
+        text_box_draw(search, app);
+    if (l.count == 0) {
+        static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
+        text_line_centered(&app->font, "No results.", {l.centre, l.top}, GREY);
+        return;
+    }
+    if (l.scrollable)
+        scrollbar_draw(app, l);
+    int32_t hovered = row_hovered(app, l);
+    rows_draw(l, hovered);
+    names_draw(app, l);
+    if (hovered >= 0)
+        preview_draw(app, map_listing_name(&app->picker.listing, l.scroll + hovered));
+}
+
+PickResult map_picker(Platform *platform, TextBox *search, float bottom, float top, float width,
+                      char result[MAP_RESULT_NAME_SIZE])
+{
+    AppState *app = app_state(platform);
+    MapListing *listing = &app->picker.listing;
+    memset(result, 0, MAP_RESULT_NAME_SIZE);
+    map_listing_update(listing, &platform->services, search ? search->text : "");
+    PickResult pick = picker_events(app, platform, picker_layout(app, bottom, top, width), search, result);
+
+    // a search typed in this frame shows at once
+    const char *shown_search = search ? search->text : "";
+    if (strcmp(listing->search, shown_search) != 0)
+        map_listing_update(listing, &platform->services, shown_search);
+    picker_draw(app, picker_layout(app, bottom, top, width), search);
+    return pick;
+}
