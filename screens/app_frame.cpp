@@ -218,7 +218,9 @@ void app_frame(Platform *platform)
     if (!app->initialized)
         first_frame(app, platform);
     fonts_follow_window(app);
-    link_pump(app);
+    Status link = link_pump(&app->link, &platform->services);
+    if (link.failed)
+        show_error_status(app, SCREEN_MAIN_MENU, link);
 
     events_pre_pass(app, platform);
     if (app->screen <= SCREEN_ACCESSIBILITY_SETTINGS)
@@ -229,7 +231,7 @@ void app_frame(Platform *platform)
     // back on the main menu, however it got there, no connection is of use:
     // closing it frees the port and tells the other side
     if (app->screen == SCREEN_MAIN_MENU)
-        link_release(app);
+        link_release(&app->link, &platform->services);
 
     // the overlays already see a screen change made above
     if (app->screen == SCREEN_EDITOR || app->screen == SCREEN_GAME)

@@ -139,7 +139,7 @@ void main_menu_frame(Platform *platform)
         break;
     case ENTRY_JOIN:
         app->screen = SCREEN_JOIN;
-        app->join_box.focused = true;
+        app->net.join_box.focused = true;
         break;
     case ENTRY_CREATE_MAP:
         editor_start(app);

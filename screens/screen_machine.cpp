@@ -54,6 +54,13 @@ static void editor_go_back(AppState *app)
     }
 }
 
+// Leaving a game closes both ends of its connection.
+static void game_link_close(AppState *app, const PlatformServices *services)
+{
+    link_close_client(&app->link, services);
+    link_close_server(&app->link, services);
+}
+
 void go_back(Platform *platform)
 {
     AppState *app = app_state(platform);
@@ -61,10 +68,8 @@ void go_back(Platform *platform)
 
     // a second Escape while the prompt is open leaves for the main menu
     if (app->quit_prompt) {
-        if (app->screen == SCREEN_GAME) {
-            link_close_client(app);
-            link_close_server(app);
-        }
+        if (app->screen == SCREEN_GAME)
+            game_link_close(app, &platform->services);
         app->quit_prompt = 0;
         app->screen = SCREEN_MAIN_MENU;
         return;
@@ -79,11 +84,11 @@ void go_back(Platform *platform)
         app->screen = SCREEN_SETTINGS;
         break;
     case SCREEN_HOST:
-        link_close_server(app);
+        link_close_server(&app->link, &platform->services);
         app->screen = SCREEN_MAIN_MENU;
         break;
     case SCREEN_CONNECTING:
-        link_close_client(app);
+        link_close_client(&app->link, &platform->services);
         app->screen = SCREEN_MAIN_MENU;
         break;
     case SCREEN_EDITOR:
@@ -93,7 +98,8 @@ void go_back(Platform *platform)
         if (game_winner(&app->game) == WINNER_NONE) {
             app->quit_prompt = 1;
         } else {
-            link_close(app);
+            game_link_close(app, &platform->services);
+            app->screen = SCREEN_MAIN_MENU;
             app->quit_prompt = 0;
         }
         break;

@@ -57,6 +57,18 @@ enum {
     ERROR_TEXT_SIZE = 2048,
 };
 
+// The steps of the hosting and the connecting screens.
+enum HostStep : uint32_t { HOST_WAIT_PEER = 0, HOST_WAIT_HELLO = 1, HOST_SEND_GAME = 2 };
+enum ConnectStep : uint32_t { CONNECT_WAIT = 0, CONNECT_SEND_HELLO = 1, CONNECT_WAIT_ANSWER = 2 };
+
+// The network screens' own fields; the connection itself is the `Link`.
+struct NetScreens {
+    HostStep host_step;
+    ConnectStep connect_step;
+    float hello_time;            // seconds the accepted joiner has spent on its hello
+    TextBox join_box;
+};
+
 // The map picker's state between frames: where the list is scrolled to, and
 // the listing and preview it shows.
 struct PickerState {
@@ -98,9 +110,7 @@ struct AppState {
 
     Link link;
     PlatformServices services;   // copied every frame for code holding only AppState
-    uint32_t net_step;
-    float hello_time;            // seconds the accepted joiner has spent on its hello
-    TextBox join_box;
+    NetScreens net;
     TextBox search_box;
 
     Image sprite_sheet;
@@ -208,6 +218,18 @@ PickResult map_picker(Platform *platform, TextBox *search, float bottom, float t
                       char result[MAP_RESULT_NAME_SIZE]);
 // The map selection screen: a chosen map starts a hot-seat game or hosting.
 void map_select_frame(Platform *platform);
+
+// Host and join screens
+// A loaded map becomes a hosted game: the host's side is drawn at random and
+// the server opened, replacing any handle left from before.
+void host_start(AppState *app, const PlatformServices *services);
+// One frame of the hosting steps, without drawing.
+void host_update(AppState *app, const PlatformServices *services);
+void host_screen_frame(Platform *platform);
+void join_screen_frame(Platform *platform);
+// One frame of the joining steps, without drawing.
+void connecting_update(AppState *app, const PlatformServices *services);
+void connecting_screen_frame(Platform *platform);
 
 // Game screen
 // Plans, resolves and ends the game held in `game`.

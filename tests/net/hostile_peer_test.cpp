@@ -52,7 +52,7 @@ public:
     }
     void TearDown() override
     {
-        link_release(app());
+        link_release(&app()->link, &game.platform().services);
         for (int fd : {peer, second, listener})
             if (fd >= 0)
                 close(fd);
@@ -75,7 +75,7 @@ public:
     void host()
     {
         game_init_default(&app()->game);
-        host_start(app());
+        host_start(app(), &game.platform().services);
         ASSERT_EQ(app()->screen, SCREEN_HOST) << app()->error_text;
         app()->link.link_id = GAME_ID;
         app()->game.controlled_player = 0;
@@ -84,7 +84,7 @@ public:
     {
         peer = raw_connect(app()->link.local_address.port);
         ASSERT_GE(peer, 0);
-        ASSERT_TRUE(frames_until([&] { return app()->net_step == 1; }));
+        ASSERT_TRUE(frames_until([&] { return app()->net.host_step == HOST_WAIT_HELLO; }));
     }
     // A peer that joins properly and reads the game.
     void join()

@@ -27,17 +27,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host && joiner);
-        host->services = joiner->services = loopback_services();
+        services = loopback_services();
     }
     void TearDown() override
     {
-        link_release(host.get());
-        link_release(joiner.get());
+        link_release(&host->link, &services);
+        link_release(&joiner->link, &services);
     }
     void tick()
     {
-        net_tick(host.get());
-        net_tick(joiner.get());
+        net_tick(host.get(), &services);
+        net_tick(joiner.get(), &services);
     }
     // What a tick can change on both sides.
     std::vector<uint64_t> progress() const
@@ -71,11 +71,11 @@ protected:
     void handshake(Random &rnd)
     {
         make_random_game(rnd, &host->game);
-        host_start(host.get());
+        host_start(host.get(), &services);
         ASSERT_EQ(host->screen, SCREEN_HOST) << host->error_text;
         char code[JOIN_CODE_SIZE];
         join_code_format(&host->link.local_address, code);
-        ASSERT_TRUE(join_by_code(joiner.get(), code)) << code;
+        ASSERT_TRUE(join_by_code(joiner.get(), &services, code)) << code;
         ASSERT_TRUE(ticks_until([&] {
             bool failed = host->screen == SCREEN_ERROR || joiner->screen == SCREEN_ERROR;
             return failed || (host->screen == SCREEN_GAME && joiner->screen == SCREEN_GAME);
@@ -108,6 +108,7 @@ protected:
 
     Zeroed<AppState> host = zeroed<AppState>();
     Zeroed<AppState> joiner = zeroed<AppState>();
+    PlatformServices services;
 };
 
 TEST_F(Lockstep, BothSidesResolveTheSameTurnsByteForByte)

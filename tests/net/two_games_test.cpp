@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override
     {
-        link_release(host());
-        link_release(joiner());
+        link_release(&host()->link, &hosting.platform().services);
+        link_release(&joiner()->link, &joining.platform().services);
     }
     AppState *host() { return hosting.app(); }
     AppState *joiner() { return joining.app(); }
@@ -74,8 +74,8 @@ protected:
             joining.frame();
         }
         ASSERT_EQ(joiner()->screen, SCREEN_JOIN);
-        joiner()->join_box.focused = true;
-        joiner()->join_box.text[0] = 0;
+        joiner()->net.join_box.focused = true;
+        joiner()->net.join_box.text[0] = 0;
         joining.type(text.c_str());
         joining.press(KEY_ENTER);
         joining.frame();
@@ -133,7 +133,7 @@ TEST_F(TwoGames, AWrongIdIsRefusedAndTheHostTakesTheNextJoiner)
     EXPECT_EQ(joiner()->error_return_screen, SCREEN_JOIN);
     tick();
     EXPECT_EQ(host()->screen, SCREEN_HOST);
-    EXPECT_EQ(host()->net_step, 0u);
+    EXPECT_EQ(host()->net.host_step, HOST_WAIT_PEER);
 
     joining.press(KEY_ESCAPE);  // back to the join screen, to type it right
     joining.frame();
@@ -147,7 +147,7 @@ TEST_F(TwoGames, AnotherVersionIsRefusedAndTheHostKeepsWaiting)
     ASSERT_NO_FATAL_FAILURE(host_the_map());
     ASSERT_NO_FATAL_FAILURE(type_code(code()));
     // a joiner of version 3: its hello is written, not yet sent
-    ASSERT_TRUE(ticks_until([&] { return joiner()->net_step == 1; }));
+    ASSERT_TRUE(ticks_until([&] { return joiner()->net.connect_step == CONNECT_SEND_HELLO; }));
     ASSERT_TRUE(joiner()->link.sending);
     joiner()->link.send_buffer[MESSAGE_PREFIX_SIZE + 2] = 3;
     testing::internal::CaptureStdout();
@@ -157,7 +157,7 @@ TEST_F(TwoGames, AnotherVersionIsRefusedAndTheHostKeepsWaiting)
     EXPECT_STREQ(joiner()->error_text, "You have incompatible versions of the game.");
     EXPECT_EQ(joiner()->error_return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(host()->screen, SCREEN_HOST);
-    EXPECT_EQ(host()->net_step, 0u);
+    EXPECT_EQ(host()->net.host_step, HOST_WAIT_PEER);
 
     joining.press(KEY_ESCAPE);
     joining.frame();

@@ -106,7 +106,7 @@ TEST_F(Menus, EntriesLeadToTheirScreens)
 {
     host.move(0.02f, 0.02f);
     strcpy(app()->search_box.text, "old search");
-    strcpy(app()->join_box.text, "c0ffee1");
+    strcpy(app()->net.join_box.text, "c0ffee1");
     app()->main_menu.selected = 0;
     key(KEY_ENTER);
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
@@ -118,8 +118,8 @@ TEST_F(Menus, EntriesLeadToTheirScreens)
     app()->main_menu.selected = 2;
     key(KEY_ENTER);
     EXPECT_EQ(app()->screen, SCREEN_JOIN);
-    EXPECT_TRUE(app()->join_box.focused);
-    EXPECT_STREQ(app()->join_box.text, "c0ffee1");  // kept
+    EXPECT_TRUE(app()->net.join_box.focused);
+    EXPECT_STREQ(app()->net.join_box.text, "c0ffee1");  // kept
 
     app()->screen = SCREEN_SETTINGS;
     app()->settings_menu.selected = 1;

@@ -1,17 +1,13 @@
 // Joining: the join code box, then connecting, the hello and the host's
 // answer, which is either a refusal or the game to play.
-#include "net/net.h"
-
 #include "screens/screens.h"
-
-enum ConnectStep : uint32_t { CONNECT_WAIT = 0, CONNECT_SEND_HELLO = 1, CONNECT_WAIT_ANSWER = 2 };
 
 static const float JOIN_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
 
-static void join_submit(AppState *app)
+static void join_submit(AppState *app, const PlatformServices *services)
 {
     NetAddress host;
-    switch (join_code_parse(app->join_box.text, &host)) {
+    switch (join_code_parse(app->net.join_box.text, &host)) {
     case JOIN_CODE_BAD_LENGTH:
         show_error(app, SCREEN_JOIN, false, "Invalid join code. It should be 7 or 13 digits long.");
         return;
@@ -24,22 +20,19 @@ static void join_submit(AppState *app)
     case JOIN_CODE_OK:
         break;
     }
-    // a handle left from before would keep its peer waiting
-    link_release(app);
-    app->link.client = app->services.client_open(&host);
-    app->link.link_id = host.game_id;
-    if (!app->link.client) {
-        show_error(app, SCREEN_MAIN_MENU, false, "%s", app->services.last_error());
+    Status status = link_join(&app->link, services, &host);
+    if (status.failed) {
+        show_error_status(app, SCREEN_MAIN_MENU, status);
         return;
     }
-    app->net_step = CONNECT_WAIT;
+    app->net.connect_step = CONNECT_WAIT;
     app->screen = SCREEN_CONNECTING;
 }
 
 void join_screen_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
-    TextBox *box = &app->join_box;
+    TextBox *box = &app->net.join_box;
     box->filter = filter_hex;
     box->font = &app->title_font;
     box->placeholder = "Join code";
@@ -51,7 +44,7 @@ void join_screen_frame(Platform *platform)
     // the rest of the frame's events wait once a code is submitted
     for (uint32_t i = 0; i < platform->event_count; i++)
         if (text_box_handle_event(box, app, platform->events[i])) {
-            join_submit(app);
+            join_submit(app, &platform->services);
             break;
         }
 
@@ -59,21 +52,21 @@ void join_screen_frame(Platform *platform)
     text_box_draw(box, app);
 }
 
-// Refused or accepted, by the answer's length.
-static void connecting_read_answer(AppState *app)
+static void connecting_read_answer(AppState *app, const PlatformServices *services)
 {
-    uint64_t size = app->link.receive_size;
-    if (size == 0) {
+    switch (hello_answer(&app->link)) {
+    case ANSWER_WRONG_ID:
         show_error(app, SCREEN_JOIN, false, "Wrong join code.");
-        link_close_client(app);  // the host has dropped us; the next join starts afresh
+        link_close_client(&app->link, services);  // the host has dropped us; the next join starts afresh
         return;
-    }
-    if (size == 1) {
+    case ANSWER_WRONG_VERSION:
         show_error(app, SCREEN_MAIN_MENU, false, "You have incompatible versions of the game.");
-        link_close_client(app);
+        link_close_client(&app->link, services);
         return;
+    case ANSWER_GAME:
+        break;
     }
-    ByteReader r = link_reader(app);
+    ByteReader r = link_reader(&app->link);
     game_read(&r, &app->scratch, &app->game);
     app->game.mode = MODE_NETWORK;  // the reader clears it
     if (r.error)
@@ -82,33 +75,33 @@ static void connecting_read_answer(AppState *app)
         app->screen = SCREEN_GAME;  // playing the player the host named
 }
 
-void connecting_update(AppState *app)
+void connecting_update(AppState *app, const PlatformServices *services)
 {
-    switch (app->net_step) {
+    NetScreens *net = &app->net;
+    switch (net->connect_step) {
     case CONNECT_WAIT: {
-        int32_t connected = app->services.client_poll_connect(app->link.client);
-        if (connected < 0) {
-            show_error(app, SCREEN_JOIN, false, "%s", app->services.last_error());
-            link_close_client(app);
-        } else if (connected == 1) {
-            ByteWriter w = link_writer(app);
+        bool connected = false;
+        Status status = link_poll_connect(&app->link, services, &connected);
+        if (status.failed) {
+            show_error_status(app, SCREEN_JOIN, status);
+            link_close_client(&app->link, services);
+        } else if (connected) {
+            ByteWriter w = link_writer(&app->link);
             hello_write(&w, app->link.link_id);
-            link_send(app, writer_length(&w));
-            app->net_step = CONNECT_SEND_HELLO;
+            link_send(&app->link, writer_length(&w));
+            net->connect_step = CONNECT_SEND_HELLO;
         }
         break;
     }
     case CONNECT_SEND_HELLO:
         if (!app->link.sending) {
-            link_expect(app);
-            app->net_step = CONNECT_WAIT_ANSWER;
+            link_expect(&app->link);
+            net->connect_step = CONNECT_WAIT_ANSWER;
         }
         break;
     case CONNECT_WAIT_ANSWER:
         if (!app->link.receiving)
-            connecting_read_answer(app);
-        break;
-    default:
+            connecting_read_answer(app, services);
         break;
     }
 }
@@ -116,6 +109,6 @@ void connecting_update(AppState *app)
 void connecting_screen_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
-    connecting_update(app);
+    connecting_update(app, &platform->services);
     text_line_centered(&app->title_font, "Connecting...", {app->aspect / 2, 0.5f}, JOIN_GREY);
 }
