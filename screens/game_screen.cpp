@@ -20,7 +20,7 @@ static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 // The board fills the window below its top tenth.
 static Vec2 board_top_right(const AppState *app)
 {
-    return Vec2{app->aspect, 0.9f};
+    return Vec2{app->graphics.aspect, 0.9f};
 }
 static const Vec2 BOARD_BOTTOM_LEFT = {0, 0};
 
@@ -101,7 +101,7 @@ static void start_attack(AppState *app, HexPos from)
 static void drag_path(AppState *app, const PlatformEvent &ev)
 {
     Game *game = &app->game;
-    HexPos e = board_hex_at(app, event_point(app, ev));
+    HexPos e = board_hex_at(app, event_point(&app->graphics, ev));
     HexPos l = game->last_hover;
     if (!hex_adjacent(game->pending.from, l) || !hex_adjacent(l, e))
         return;
@@ -161,69 +161,69 @@ static void handle_event(AppState *app, const PlatformEvent &ev, HexPos hover)
     }
 }
 
-static void actions_draw(const AppState *app)
+static void actions_draw(Graphics *g, const Game *game)
 {
-    const Game *game = &app->game;
-    textured_batch_begin(app->sprite_sheet.texture);
+    textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
     if (game->turn_state == TURN_PLANNING) {
-        action_draw(app, game, &game->pending, PENDING_COLOR);
+        action_draw(g, game, &game->pending, PENDING_COLOR);
         uint8_t p = game->controlled_player;
         for (uint32_t i = 0; p < PLAYER_COUNT && i < game->action_counts[p]; i++)
-            action_draw(app, game, &game->actions[p][i], QUEUED_COLOR);
+            action_draw(g, game, &game->actions[p][i], QUEUED_COLOR);
     } else if (game->turn_state == TURN_WAIT_READY || game->turn_state == TURN_WAIT_ACTIONS) {
         uint8_t p = game->controlled_player;
         for (uint32_t i = 0; p < PLAYER_COUNT && i < game->action_counts[p]; i++)
-            action_draw(app, game, &game->actions[p][i], PLAYER_COLORS[p]);
+            action_draw(g, game, &game->actions[p][i], PLAYER_COLORS[p]);
     } else if (game->turn_state == TURN_RESOLVING) {
         // they disappear as the steps carry them out
         for (uint8_t p = 0; p < PLAYER_COUNT; p++)
             for (uint32_t i = 0; i < game->action_counts[p]; i++)
-                action_draw(app, game, &game->actions[p][i], PLAYER_COLORS[p]);
+                action_draw(g, game, &game->actions[p][i], PLAYER_COLORS[p]);
     }
-    textured_batch_end();
+    textured_batch_end(&g->vertices);
 }
 
-static void points_draw(const AppState *app)
+static void points_draw(Graphics *g, const Game *game)
 {
     char text[16];
-    snprintf(text, sizeof text, "%u", app->game.points);
-    const Font *font = &app->title_font;
+    snprintf(text, sizeof text, "%u", game->points);
+    const Font *font = &g->title_font;
     float width = text_width(font, text);
-    text_line(font, text, {app->aspect - 0.05f - width, 0.95f - TEXT_LINE_HEIGHT * font->size},
+    text_line(&g->vertices, font, text, {g->aspect - 0.05f - width, 0.95f - TEXT_LINE_HEIGHT * font->size},
               POINTS_COLOR);
 }
 
 // The result on its band; at a larger text size the line below it makes
 // way, and the band reaches down under it.
-static void result_draw(const AppState *app, const GameResult &result)
+static void result_draw(Graphics *g, const GameResult &result)
 {
     const float *c = result.color;
-    TextColumn column = text_column(app->aspect / 2, app->aspect - 2 * TEXT_MARGIN);
+    TextColumn column = text_column(g->aspect / 2, g->aspect - 2 * TEXT_MARGIN);
     TextColumn lines = column;
-    text_column_add(&lines, &app->title_font, result.text, 0.5f, nullptr);
-    text_column_add(&lines, &app->font, "Press ESC to return to the main menu", 0.43f, nullptr);
+    text_column_add(&lines, nullptr, &g->title_font, result.text, 0.5f, nullptr);
+    text_column_add(&lines, nullptr, &g->font, "Press ESC to return to the main menu", 0.43f, nullptr);
     float bottom = lines.last_centre - 0.03f < 0.4f ? lines.last_centre - 0.03f : 0.4f;
     const float band[4] = {0.1f * c[0], 0.1f * c[1], 0.1f * c[2], 0.9f};
-    untextured_quad(0, bottom, app->aspect, 0.6f, band);
-    text_column_add(&column, &app->title_font, result.text, 0.5f, c);
-    text_column_add(&column, &app->font, "Press ESC to return to the main menu", 0.43f, c);
+    untextured_quad(&g->vertices, 0, bottom, g->aspect, 0.6f, band);
+    text_column_add(&column, &g->vertices, &g->title_font, result.text, 0.5f, c);
+    text_column_add(&column, &g->vertices, &g->font, "Press ESC to return to the main menu", 0.43f, c);
 }
 
 static void game_screen_draw(AppState *app, const GameResult &result)
 {
     const Game *game = &app->game;
+    Graphics *g = &app->graphics;
     // zoomed in, the board stops at its area's edge
     bool zoomed = game->view.zoom > 1;
     if (zoomed)
-        board_clip_begin(app, BOARD_BOTTOM_LEFT, board_top_right(app));
-    board_show(app, &app->caches.board, board_scene(game, 1, true));
-    actions_draw(app);
+        board_clip_begin(g, BOARD_BOTTOM_LEFT, board_top_right(app));
+    board_show(g, &app->scratch, &g->caches.board, screen_board_scene(app, game, 1, true));
+    actions_draw(g, game);
     if (zoomed)
         board_clip_end();
     if (game->turn_state == TURN_GAME_OVER)
-        result_draw(app, result);
+        result_draw(g, result);
     if (game->turn_state == TURN_PLANNING)
-        points_draw(app);
+        points_draw(g, game);
 
     // whose turn it is, or which player this machine was
     bool planning = game->turn_state == TURN_PLANNING;
@@ -231,7 +231,7 @@ static void game_screen_draw(AppState *app, const GameResult &result)
     const float *square = GREY;
     if ((planning || network_over) && game->controlled_player < PLAYER_COUNT)
         square = PLAYER_COLORS[game->controlled_player];
-    untextured_quad(0.01f, 0.91f, 0.09f, 0.99f, square);
+    untextured_quad(&g->vertices, 0.01f, 0.91f, 0.09f, 0.99f, square);
 }
 
 void game_screen_frame(Platform *platform)
@@ -252,7 +252,7 @@ void game_screen_frame(Platform *platform)
         result_for(game, winner, &result);
     }
 
-    HexPos hover = board_hex_at(app, {app->mouse_x, app->mouse_y});
+    HexPos hover = board_hex_at(app, app->input.mouse);
     bool building = game->pending.kind == ACTION_MOVE || game->pending.kind == ACTION_ATTACK;
     if (building && hex_in_grid(game, hover))
         game->pending.to = hover;
@@ -265,7 +265,7 @@ void game_screen_frame(Platform *platform)
     if (game->turn_state == TURN_WAIT_READY || game->turn_state == TURN_WAIT_ACTIONS)
         turn_exchange_update(app);
     if (game->turn_state == TURN_RESOLVING)
-        resolve_update(game, &app->scratch, app->dt);
+        resolve_update(game, &app->scratch, app->input.dt);
 
     game_screen_draw(app, result);
     game->last_hover = hover;

@@ -69,7 +69,7 @@ void host_update(AppState *app, const PlatformServices *services)
             break;
         }
         // a joiner that never finishes its hello must not hold the game
-        net->hello_time += app->dt;
+        net->hello_time += app->input.dt;
         if (net->hello_time >= HELLO_TIME_LIMIT) {
             link_drop_joiner(&app->link, services);
             net->host_step = HOST_WAIT_PEER;
@@ -85,13 +85,14 @@ void host_update(AppState *app, const PlatformServices *services)
 void host_screen_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    Graphics *g = &app->graphics;
     host_update(app, &platform->services);
 
     char code[JOIN_CODE_SIZE];
     join_code_format(&app->link.local_address, code);
     char line[16 + JOIN_CODE_SIZE];
     snprintf(line, sizeof line, "Join code: %s", code);
-    float centre = app->aspect / 2;
-    text_line_centered(&app->title_font, line, {centre, 0.3f}, HOST_GREY);
-    text_line_centered(&app->title_font, "Waiting for someone to join...", {centre, 0.7f}, HOST_GREY);
+    float centre = g->aspect / 2;
+    text_line_centered(&g->vertices, &g->title_font, line, {centre, 0.3f}, HOST_GREY);
+    text_line_centered(&g->vertices, &g->title_font, "Waiting for someone to join...", {centre, 0.7f}, HOST_GREY);
 }

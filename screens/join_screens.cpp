@@ -32,24 +32,25 @@ static void join_submit(AppState *app, const PlatformServices *services)
 void join_screen_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    Graphics *g = &app->graphics;
     TextBox *box = &app->net.join_box;
     box->filter = filter_hex;
-    box->font = &app->title_font;
+    box->font = &g->title_font;
     box->placeholder = "Join code";
     box->width = 0.6f;
-    box->pos = {app->aspect / 2, 0.4f};
+    box->pos = {g->aspect / 2, 0.4f};
     box->centered = true;
     box->capacity = JOIN_CODE_SIZE - 1;
 
     // the rest of the frame's events wait once a code is submitted
     for (uint32_t i = 0; i < platform->event_count; i++)
-        if (text_box_handle_event(box, app, platform->events[i])) {
+        if (text_box_handle_event(box, g, platform->events[i])) {
             join_submit(app, &platform->services);
             break;
         }
 
-    text_line_centered(&app->title_font, "Join a local network game", {app->aspect / 2, 0.55f}, JOIN_GREY);
-    text_box_draw(box, app);
+    text_line_centered(&g->vertices, &g->title_font, "Join a local network game", {g->aspect / 2, 0.55f}, JOIN_GREY);
+    text_box_draw(box, g, app->input.mouse);
 }
 
 static void connecting_read_answer(AppState *app, const PlatformServices *services)
@@ -109,6 +110,7 @@ void connecting_update(AppState *app, const PlatformServices *services)
 void connecting_screen_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    Graphics *g = &app->graphics;
     connecting_update(app, &platform->services);
-    text_line_centered(&app->title_font, "Connecting...", {app->aspect / 2, 0.5f}, JOIN_GREY);
+    text_line_centered(&g->vertices, &g->title_font, "Connecting...", {g->aspect / 2, 0.5f}, JOIN_GREY);
 }

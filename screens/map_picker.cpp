@@ -27,15 +27,16 @@ struct PickerLayout {
 // Keeps the scroll within the list as it is now.
 static PickerLayout picker_layout(AppState *app, float bottom, float top, float width)
 {
+    Graphics *g = &app->graphics;
     PickerState *picker = &app->picker;
     PickerLayout l = {};
     l.count = picker->listing.count;
-    l.centre = app->aspect / 2;
+    l.centre = g->aspect / 2;
     l.left = l.centre - width / 2;
     l.right = l.centre + width / 2;
     l.top = top;
-    l.row_height = 1.5f * app->font.size;
-    l.pixel = 1.0f / float(app->window_height);
+    l.row_height = 1.5f * g->font.size;
+    l.pixel = 1.0f / float(g->window_height);
     l.rows = l.row_height > 0 ? int32_t((top - bottom) / l.row_height) : 0;
 
     if (picker->scroll > l.count - l.rows)
@@ -89,7 +90,7 @@ static PickResult rows_clicked(const AppState *app, const Platform *platform, co
         for (uint32_t e = 0; e < platform->event_count; e++) {
             const PlatformEvent &ev = platform->events[e];
             if (ev.kind == EVENT_MOUSE_DOWN && ev.mouse.button == MOUSE_LEFT &&
-                point_in_rect(corner, size, event_point(app, ev))) {
+                point_in_rect(corner, size, event_point(&app->graphics, ev))) {
                 copy_name(result, map_listing_name(&app->picker.listing, l.scroll + i));
                 pick = PICK_EXISTING;
             }
@@ -101,7 +102,7 @@ static PickResult rows_clicked(const AppState *app, const Platform *platform, co
 // The scrollbar's keys, wheel and drags.
 static void scroll_event(PickerState *picker, const AppState *app, const PickerLayout &l, const PlatformEvent &ev)
 {
-    Vec2 at = event_point(app, ev);
+    Vec2 at = event_point(&app->graphics, ev);
     Vec2 track = {l.right - SCROLLBAR_WIDTH, l.list_bottom};
     switch (ev.kind) {
     case EVENT_KEY_DOWN:
@@ -145,11 +146,11 @@ static PickResult picker_events(AppState *app, const Platform *platform, const P
 {
     PickerState *picker = &app->picker;
     PickResult pick = rows_clicked(app, platform, l, result);
-    if (!(app->mouse_buttons & MOUSE_LEFT_BIT))
+    if (!(app->input.mouse_buttons & MOUSE_LEFT_BIT))
         picker->dragging = 0;
     for (uint32_t i = 0; i < platform->event_count; i++) {
         const PlatformEvent &ev = platform->events[i];
-        if (search && text_box_handle_event(search, app, ev)) {
+        if (search && text_box_handle_event(search, &app->graphics, ev)) {
             copy_name(result, search->text);
             pick = map_listing_has(&picker->listing, result) ? PICK_EXISTING : PICK_NEW;
         }
@@ -161,40 +162,41 @@ static PickResult picker_events(AppState *app, const Platform *platform, const P
     return pick;
 }
 
-static void quad(float x0, float y0, float x1, float y1, float grey)
+static void quad(VertexBatch *batch, float x0, float y0, float x1, float y1, float grey)
 {
-    vertex_color(grey, grey, grey, 1);
-    quad_vertices(x0, y0, x1, y1);
+    vertex_color(batch, grey, grey, grey, 1);
+    quad_vertices(batch, x0, y0, x1, y1);
 }
 
-static void scrollbar_draw(const AppState *app, const PickerLayout &l)
+static void scrollbar_draw(AppState *app, const PickerLayout &l)
 {
+    VertexBatch *batch = &app->graphics.vertices;
     float x0 = l.right - SCROLLBAR_WIDTH;
-    Vec2 mouse = {app->mouse_x, app->mouse_y};
+    Vec2 mouse = app->input.mouse;
     bool dragging = app->picker.dragging;
     float h = l.top - l.list_bottom;
     bool on_track = point_in_rect({x0, l.list_bottom}, {SCROLLBAR_WIDTH, h + l.pixel}, mouse);
     float thumb_low = l.top - float(l.scroll + l.rows) / float(l.count) * h;
     float thumb_high = l.top - float(l.scroll) / float(l.count) * h + l.pixel;
     bool on_thumb = point_in_rect({x0, thumb_low}, {SCROLLBAR_WIDTH, thumb_high - thumb_low}, mouse);
-    bool pressed = (on_thumb && (app->mouse_buttons & MOUSE_LEFT_BIT)) || dragging;
+    bool pressed = (on_thumb && (app->input.mouse_buttons & MOUSE_LEFT_BIT)) || dragging;
 
-    vertex_begin(GL_QUADS);
-    quad(x0, l.list_bottom, l.right, l.top + l.pixel, on_track || dragging ? 0.22f : 0.2f);
-    quad(x0, thumb_low, l.right, thumb_high, pressed ? 0.5f : on_thumb ? 0.75f : 0.6f);
-    vertex_end();
+    vertex_begin(batch, GL_QUADS);
+    quad(batch, x0, l.list_bottom, l.right, l.top + l.pixel, on_track || dragging ? 0.22f : 0.2f);
+    quad(batch, x0, thumb_low, l.right, thumb_high, pressed ? 0.5f : on_thumb ? 0.75f : 0.6f);
+    vertex_end(batch);
 }
 
 // Half of a row's highlight, from a faded end to the bright middle.
-static void highlight_half(float end, float middle, float bottom, float top)
+static void highlight_half(VertexBatch *batch, float end, float middle, float bottom, float top)
 {
-    vertex_color(0, 0, 1, 0);
-    vertex_pos(end, bottom);
-    vertex_color(0, 0, 1, 0.4f);
-    vertex_pos(middle, bottom);
-    vertex_pos(middle, top);
-    vertex_color(0, 0, 1, 0);
-    vertex_pos(end, top);
+    vertex_color(batch, 0, 0, 1, 0);
+    vertex_pos(batch, end, bottom);
+    vertex_color(batch, 0, 0, 1, 0.4f);
+    vertex_pos(batch, middle, bottom);
+    vertex_pos(batch, middle, top);
+    vertex_color(batch, 0, 0, 1, 0);
+    vertex_pos(batch, end, top);
 }
 
 // The row under the mouse, or -1.
@@ -203,51 +205,52 @@ static int32_t row_hovered(const AppState *app, const PickerLayout &l)
     for (int32_t i = 0; i < l.rows && l.scroll + i < l.count; i++) {
         Vec2 corner, size;
         row_rect(l, i, &corner, &size);
-        if (point_in_rect(corner, size, {app->mouse_x, app->mouse_y}))
+        if (point_in_rect(corner, size, app->input.mouse))
             return i;
     }
     return -1;
 }
 
 // Separators, fading out from the middle, and the hovered row's highlight.
-static void rows_draw(const PickerLayout &l, int32_t hovered)
+static void rows_draw(VertexBatch *batch, const PickerLayout &l, int32_t hovered)
 {
     float middle = (l.left + l.rows_right) / 2;
-    vertex_begin(GL_LINES);
+    vertex_begin(batch, GL_LINES);
     for (int32_t i = 0; i <= l.rows && l.scroll + i <= l.count; i++) {
         float row_top = l.top - float(i) * l.row_height;
-        vertex_color(0.2f, 0.2f, 0.2f, 1);
-        vertex_pos(l.left, row_top);
-        vertex_color(0.8f, 0.8f, 0.8f, 1);
-        vertex_pos(middle, row_top);
-        vertex_pos(middle, row_top);
-        vertex_color(0.2f, 0.2f, 0.2f, 1);
-        vertex_pos(l.rows_right, row_top);
+        vertex_color(batch, 0.2f, 0.2f, 0.2f, 1);
+        vertex_pos(batch, l.left, row_top);
+        vertex_color(batch, 0.8f, 0.8f, 0.8f, 1);
+        vertex_pos(batch, middle, row_top);
+        vertex_pos(batch, middle, row_top);
+        vertex_color(batch, 0.2f, 0.2f, 0.2f, 1);
+        vertex_pos(batch, l.rows_right, row_top);
     }
-    vertex_end();
+    vertex_end(batch);
     if (hovered < 0)
         return;
     // blue, strongest in the middle, fading out towards both ends
     Vec2 corner, size;
     row_rect(l, hovered, &corner, &size);
     float row_top = l.top - float(hovered) * l.row_height;
-    vertex_begin(GL_QUADS);
-    highlight_half(l.left, middle, corner.y, row_top);
-    highlight_half(l.rows_right, middle, corner.y, row_top);
-    vertex_end();
+    vertex_begin(batch, GL_QUADS);
+    highlight_half(batch, l.left, middle, corner.y, row_top);
+    highlight_half(batch, l.rows_right, middle, corner.y, row_top);
+    vertex_end(batch);
 }
 
-static void names_draw(const AppState *app, const PickerLayout &l)
+static void names_draw(AppState *app, const PickerLayout &l)
 {
     static const float NAME_COLOR[4] = {0.8f, 0.8f, 0.8f, 1};
-    textured_batch_begin(app->font.texture);
-    vertex_color(NAME_COLOR[0], NAME_COLOR[1], NAME_COLOR[2], NAME_COLOR[3]);
+    Graphics *g = &app->graphics;
+    textured_batch_begin(&g->vertices, g->font.texture);
+    vertex_color(&g->vertices, NAME_COLOR[0], NAME_COLOR[1], NAME_COLOR[2], NAME_COLOR[3]);
     for (int32_t i = 0; i < l.rows && l.scroll + i < l.count; i++) {
         char shown[MAP_RESULT_NAME_SIZE];
         copy_name(shown, map_listing_name(&app->picker.listing, l.scroll + i));
-        draw_text_centered(&app->font, shown, {l.centre, l.top - (float(i) + 0.5f) * l.row_height});
+        draw_text_centered(&g->vertices, &g->font, shown, {l.centre, l.top - (float(i) + 0.5f) * l.row_height});
     }
-    textured_batch_end();
+    textured_batch_end(&g->vertices);
 }
 
 static void preview_draw(AppState *app, const char *name)
@@ -255,24 +258,26 @@ static void preview_draw(AppState *app, const char *name)
     PickerState *picker = &app->picker;
     Status ignored;
     if (app->show_previews && map_load(&app->scratch, &picker->preview, name, &ignored) == MAP_LOADED) {
-        grid_fit(&picker->preview, {0, 0}, {app->aspect, 1});
-        board_show_over(app, &app->caches.preview, board_scene(&picker->preview, 0.3f, false));
+        grid_fit(&picker->preview, {0, 0}, {app->graphics.aspect, 1});
+        Graphics *g = &app->graphics;
+        board_show_over(g, &app->scratch, &g->caches.preview, screen_board_scene(app, &picker->preview, 0.3f, false));
     }
 }
 
 static void picker_draw(AppState *app, const PickerLayout &l, const TextBox *search)
 {
+    Graphics *g = &app->graphics;
     if (search)
-        text_box_draw(search, app);
+        text_box_draw(search, g, app->input.mouse);
     if (l.count == 0) {
         static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
-        text_line_centered(&app->font, "No results.", {l.centre, l.top}, GREY);
+        text_line_centered(&g->vertices, &g->font, "No results.", {l.centre, l.top}, GREY);
         return;
     }
     if (l.scrollable)
         scrollbar_draw(app, l);
     int32_t hovered = row_hovered(app, l);
-    rows_draw(l, hovered);
+    rows_draw(&g->vertices, l, hovered);
     names_draw(app, l);
     if (hovered >= 0)
         preview_draw(app, map_listing_name(&app->picker.listing, l.scroll + hovered));

@@ -4,10 +4,11 @@
 void map_select_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    Graphics *g = &app->graphics;
     TextBox *search = &app->search_box;
     search->filter = filter_map_name;
     search->placeholder = "Search...";
-    search->pos = {app->aspect / 2, 0.85f};
+    search->pos = {g->aspect / 2, 0.85f};
     search->centered = true;
 
     uint32_t mode = app->game.mode;
@@ -35,5 +36,5 @@ void map_select_frame(Platform *platform)
     }
 
     static const float TITLE[4] = {0.8f, 0.8f, 0.8f, 1};
-    text_line_centered(&app->title_font, "Select a map", {app->aspect / 2, 0.95f}, TITLE);
+    text_line_centered(&g->vertices, &g->title_font, "Select a map", {g->aspect / 2, 0.95f}, TITLE);
 }

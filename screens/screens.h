@@ -30,9 +30,6 @@ enum Screen : uint32_t {
     SCREEN_COUNT = 11,
 };
 
-enum TextSize : uint8_t { TEXT_SIZE_SMALL = 0, TEXT_SIZE_MEDIUM = 1, TEXT_SIZE_BIG = 2 };
-extern const float text_size_heights[3];
-
 enum EditorTool : int32_t { TOOL_NONE = 0, TOOL_TILES = 1, TOOL_ZELKS = 2, TOOL_OBJECTS = 3 };
 enum EditorDialog : int32_t {
     DIALOG_NONE = 0,
@@ -94,36 +91,26 @@ struct EditorState {
     char map_name[MAP_NAME_SIZE];      // empty while untitled
 };
 
+// The frame's input as the screens read it, copied from the platform at the
+// start of every frame.
+struct FrameInput {
+    Vec2 mouse;                  // window-height units, y from the bottom
+    uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
+    float dt;                    // seconds since the frame before
+    uint8_t modifier_keys_held;  // left, right Ctrl, left, right Shift, a bit each: as the last frame ended
+};
+
 struct AppState {
     uint8_t initialized;         // the first frame runs the set-up
-    int32_t window_width, window_height;
     uint32_t screen;             // Screen
-    float mouse_x, mouse_y;      // window-height units, y from the bottom
-    uint8_t shift_down, ctrl_down;  // held at the end of the frame's events
-    uint8_t modifier_keys_held;  // left, right Ctrl, left, right Shift, a bit each: as the last frame ended
-    uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
-    float dt;
-    float aspect;                // window width / height
+    FrameInput input;
     uint8_t quit_prompt;
     uint8_t show_back;
     const char *back_label;      // null: "Back"
 
     Link link;
-    PlatformServices services;   // copied every frame for code holding only AppState
     NetScreens net;
     TextBox search_box;
-
-    Image sprite_sheet;
-    Font font, title_font;
-    LabelAtlas label_atlas;      // zelk labels at the size the board's hexes allow
-    BoardCaches caches;          // the boards' kept pictures
-    GlProcs gl;
-    uint32_t hex_program;
-    int32_t hex_transform;
-    int32_t hex_v_bias;
-    uint32_t title_program;
-    int32_t title_transform;
-    int32_t title_v_x_pos;
 
     // settings
     uint8_t fullscreen;
@@ -139,18 +126,15 @@ struct AppState {
     Menu main_menu, settings_menu;
     PickerState picker;
 
-    VertexBatch vertices;        // the batch being drawn
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
     float status_time;           // seconds the status message has been shown
     float status_color[4];
     char status_text[STATUS_TEXT_SIZE];
-    Sprite sprites[SPRITE_COUNT];
-    uint8_t font_data[FONT_DATA_SIZE];
-    uint32_t image_pixels[IMAGE_PIXELS];
-    char shader_source[SHADER_SOURCE_SIZE];
     char error_text[ERROR_TEXT_SIZE];
     uint8_t error_internal;
     uint32_t error_return_screen;    // Screen
+
+    Graphics graphics;           // all that drawing keeps, and the window's size
 };
 static_assert(sizeof(AppState) <= PLATFORM_MEMORY_SIZE, "AppState must fit the memory block");
 static_assert(int(ERROR_TEXT_SIZE) >= int(STATUS_MESSAGE_SIZE), "the error screen shows a status's message whole");
@@ -161,6 +145,10 @@ inline AppState *app_state(Platform *platform)
 }
 
 // The frame function: `app_frame` (declared with the host) runs one frame.
+
+// A game's board as the screens show it: zelk labels as the setting says,
+// and with `highlight` the hex under the mouse.
+BoardScene screen_board_scene(const AppState *app, const Game *game, float alpha, bool highlight);
 
 // Shows the error screen; Escape or Back leads to `return_screen`.
 __attribute__((format(printf, 4, 5)))
@@ -181,20 +169,20 @@ extern const float STATUS_RED[4];
 
 // Overlays, drawn over the screens in this order
 // Each player's zelk count, with a star for those above the smallest.
-void zelk_counts_draw(const AppState *app);
+void zelk_counts_draw(AppState *app);
 // Counts the status message's life, draws it fading and clears it after 2.5 seconds.
 void status_line_frame(AppState *app);
-void quit_prompt_draw(const AppState *app);
+void quit_prompt_draw(AppState *app);
 // The Back button: a left press on it is what Escape does.
 void back_button_frame(Platform *platform);
 // The error message in red, with the support lines for internal errors.
-void error_screen_draw(const AppState *app);
+void error_screen_draw(AppState *app);
 
 // Menus
 // The chosen entry for one event, or -1.
 int32_t menu_event(Menu *menu, const AppState *app, const PlatformEvent &event);
 // The mouse's entry becomes the selected one; then every entry is drawn.
-void menu_draw(Menu *menu, const AppState *app);
+void menu_draw(Menu *menu, AppState *app);
 void main_menu_frame(Platform *platform);
 void settings_menu_frame(Platform *platform);
 

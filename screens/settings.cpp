@@ -7,8 +7,6 @@
 
 #include "maplib/maplib.h"
 
-const float text_size_heights[3] = {0.03f, 0.04f, 0.05f};
-
 static const char SETTINGS_FILE[] = "settings.txt";
 
 enum { SETTINGS_LINE_SIZE = 256 };

@@ -119,7 +119,7 @@ public:
     {
         listener = raw_listen(NET_BASE_PORT);
         ASSERT_GE(listener, 0) << "the first game port is taken";
-        game.click(app()->aspect / 2, 0.6f);
+        game.click(app()->graphics.aspect / 2, 0.6f);
         game.frame();
         ASSERT_EQ(app()->screen, SCREEN_JOIN);
         game.type("7f00000101234");  // 127.0.0.1, port digit 0, game id 1234

@@ -28,7 +28,7 @@ protected:
     // Main menu, "Local Network - Join", a code and Return.
     void submit_code(const char *code)
     {
-        host.click(app()->aspect / 2, 0.6f);
+        host.click(app()->graphics.aspect / 2, 0.6f);
         host.frame();
         ASSERT_EQ(app()->screen, SCREEN_JOIN);
         ASSERT_TRUE(app()->net.join_box.focused);
@@ -60,7 +60,7 @@ TEST_F(NetScreens, CodesOfAnyOtherLengthAreRefused)
 
 TEST_F(NetScreens, TheBoxTakesHexadecimalDigitsOnly)
 {
-    host.click(app()->aspect / 2, 0.6f);
+    host.click(app()->graphics.aspect / 2, 0.6f);
     host.frame();
     for (const char *typed : {"2", "5", "G", "3", "x", "0", "0", "F", "f", "f", "-"})
         host.type(typed);

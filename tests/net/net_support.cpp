@@ -61,7 +61,7 @@ PlatformServices loopback_services(void)
 
 void net_tick(AppState *app, const PlatformServices *services, float dt)
 {
-    app->dt = dt;
+    app->input.dt = dt;
     Status link = link_pump(&app->link, services);
     if (link.failed)
         show_error_status(app, SCREEN_MAIN_MENU, link);

@@ -51,10 +51,10 @@ protected:
     // Main menu, "Local Network - Host", the map's row.
     void host_the_map()
     {
-        hosting.click(host()->aspect / 2, 0.7f);
+        hosting.click(host()->graphics.aspect / 2, 0.7f);
         hosting.frame();
         ASSERT_EQ(host()->screen, SCREEN_SELECT_MAP);
-        hosting.click(host()->aspect / 2, 0.75f - 0.5f * 1.5f * host()->font.size);
+        hosting.click(host()->graphics.aspect / 2, 0.75f - 0.5f * 1.5f * host()->graphics.font.size);
         hosting.frame();
         ASSERT_EQ(host()->screen, SCREEN_HOST) << host()->error_text;
     }
@@ -70,7 +70,7 @@ protected:
     void type_code(const std::string &text)
     {
         if (joiner()->screen == SCREEN_MAIN_MENU) {
-            joining.click(joiner()->aspect / 2, 0.6f);
+            joining.click(joiner()->graphics.aspect / 2, 0.6f);
             joining.frame();
         }
         ASSERT_EQ(joiner()->screen, SCREEN_JOIN);

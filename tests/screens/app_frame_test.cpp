@@ -360,8 +360,8 @@ TEST_F(Frame, ModifiersCountWhereTheyStandInTheQueue)
                 EXPECT_EQ(host.platform().events[i].mouse.button, c.want_button);
             }
         }
-        // the frame's flags say how it ended
-        EXPECT_EQ(app()->ctrl_down, c.held_after);
+        // the modifiers the next frame starts from say how it ended
+        EXPECT_EQ((app()->input.modifier_keys_held & 3) != 0, c.held_after);
         memset(host.platform().key_down, 0, KEY_COUNT);
         host.frame();
     }
@@ -399,7 +399,7 @@ TEST_F(Frame, AWindowWithoutHeightWaits)
     show_status(app(), STATUS_RED, "Out of points.");
     host.frame(0.5);
     float status_time = app()->status_time;
-    float baked = app()->font.baked_height;
+    float baked = app()->graphics.font.baked_height;
     for (int height : {0, 0, 0}) {
         host.report_window_size(1280, height);
         host.press(KEY_SPACE);
@@ -409,7 +409,7 @@ TEST_F(Frame, AWindowWithoutHeightWaits)
     host.report_window_size(0, 720);
     host.frame(0.5);
     EXPECT_FLOAT_EQ(app()->status_time, status_time);
-    EXPECT_FLOAT_EQ(app()->font.baked_height, baked);
+    EXPECT_FLOAT_EQ(app()->graphics.font.baked_height, baked);
     EXPECT_EQ(app()->game.controlled_player, 0);
     EXPECT_FALSE(app()->quit_prompt);
     EXPECT_EQ(app()->screen, SCREEN_GAME);
@@ -429,7 +429,7 @@ TEST(FrameFirst, AFirstFrameWithoutHeightLeavesTheSetUpForLater)
     host.report_window_size(1280, 720);
     host.frame();
     EXPECT_TRUE(host.app()->initialized);
-    EXPECT_FLOAT_EQ(host.app()->font.baked_height, 720);
+    EXPECT_FLOAT_EQ(host.app()->graphics.font.baked_height, 720);
 }
 
 TEST_F(Frame, StatusLineLivesTwoAndAHalfSeconds)
@@ -467,12 +467,12 @@ TEST_F(Frame, MouseAndWindowAreCopiedInWindowHeightUnits)
     host.move(0.5f, 0.25f);
     host.platform().dt = 0.02;
     host.frame(0.02);
-    EXPECT_EQ(app()->window_width, 1280);
-    EXPECT_EQ(app()->window_height, 720);
-    EXPECT_FLOAT_EQ(app()->aspect, 1280.0f / 720.0f);
-    EXPECT_FLOAT_EQ(app()->mouse_x, 360.0f / 720.0f);
-    EXPECT_FLOAT_EQ(app()->mouse_y, 180.0f / 720.0f);
-    EXPECT_FLOAT_EQ(app()->dt, 0.02f);
+    EXPECT_EQ(app()->graphics.window_width, 1280);
+    EXPECT_EQ(app()->graphics.window_height, 720);
+    EXPECT_FLOAT_EQ(app()->graphics.aspect, 1280.0f / 720.0f);
+    EXPECT_FLOAT_EQ(app()->input.mouse.x, 360.0f / 720.0f);
+    EXPECT_FLOAT_EQ(app()->input.mouse.y, 180.0f / 720.0f);
+    EXPECT_FLOAT_EQ(app()->input.dt, 0.02f);
     EXPECT_EQ(app()->scratch.top, 0u);
 }
 

@@ -24,7 +24,7 @@ public:
     Session(bool plain, const std::vector<std::vector<uint8_t>> *reference)
         : host_(options()), reference_(reference)
     {
-        host_.app()->caches.plain = plain;
+        host_.app()->graphics.caches.plain = plain;
         host_.frame();  // the set-up, and the maps folder seeded
     }
 
@@ -63,7 +63,7 @@ private:
     // a pixel further than one past their box.
     void all_within_drawn(const std::vector<uint8_t> &pixels)
     {
-        ScreenBox drawn = vertex_drawn();
+        ScreenBox drawn = vertex_drawn(&host_.app()->graphics.vertices);
         int w = host_.width(), h = host_.height();
         float margin = 2.0f / float(h);
         size_t outside = 0;
@@ -200,7 +200,7 @@ void text_size_changed(Session &s)
     const uint8_t sizes[] = {TEXT_SIZE_BIG, TEXT_SIZE_SMALL};
     for (uint8_t size : sizes) {
         s.app()->text_size = size;
-        font_rebake(s.app(), &s.app()->font, text_size_heights[size]);
+        font_rebake(&s.app()->graphics, &s.app()->scratch, &s.app()->graphics.font, text_size_heights[size]);
         s.frame();
         hover(s, 2, 1);
         hover(s, 3, 1);
@@ -303,7 +303,7 @@ void texture_lost(Session &s)
 {
     game_start(s, "Islands", true);
     hover(s, 4, 4);
-    uint32_t *texture = &s.app()->caches.board.texture;
+    uint32_t *texture = &s.app()->graphics.caches.board.texture;
     if (*texture)
         glDeleteTextures(1, texture);
     s.frame();
@@ -390,15 +390,15 @@ void editor_painting(Session &s)
     s.host().press(KEY_1);
     click_cell(s, cell_where(game, zelk), MOUSE_RIGHT);
     // the green arrow on the right adds a column there
-    s.host().click(app->aspect - 0.05f, 0.47f);
+    s.host().click(app->graphics.aspect - 0.05f, 0.47f);
     s.frame();
     hover(s, 7, 3);
 
-    s.host().move(app->aspect / 2, 0.5f);
+    s.host().move(app->graphics.aspect / 2, 0.5f);
     for (int i = 0; i < 3; i++)
         s.host().wheel(1);
     s.frame();
-    HexPos under = hex_at_point({app->aspect / 2, 0.5f}, game->hex_size, {game->view_x, game->view_y});
+    HexPos under = hex_at_point({app->graphics.aspect / 2, 0.5f}, game->hex_size, {game->view_x, game->view_y});
     click_cell(s, under);
     hover(s, under.x + 1, under.y);
 }
@@ -418,16 +418,16 @@ void editor_open_prompt(Session &s)
     s.host().press(KEY_O);
     s.frame();
     s.host().release(KEY_LCTRL);
-    s.host().move(app->aspect / 2, 0.7f);
+    s.host().move(app->graphics.aspect / 2, 0.7f);
     s.frames(2);
-    s.host().move(app->aspect / 2, 0.6f);
+    s.host().move(app->graphics.aspect / 2, 0.6f);
     s.frame();
 }
 
 // The row of the listed map whose name is `name`, or -1.
 float row_middle(const AppState *app, int32_t row)
 {
-    return 0.75f - (float(row) + 0.5f) * 1.5f * app->font.size;
+    return 0.75f - (float(row) + 0.5f) * 1.5f * app->graphics.font.size;
 }
 
 // The map selection with previews: rows hovered, the mouse moving within a
@@ -445,7 +445,7 @@ void map_selection(Session &s, bool scrollable)
     app->label_colors = 1;
     app->screen = SCREEN_SELECT_MAP;
     s.frame();
-    float centre = app->aspect / 2;
+    float centre = app->graphics.aspect / 2;
     // Big Battle, Boulder Field, (the copies,) Duel, Dwindling, Fortress, Grand Plains, ...
     int32_t grand_plains = scrollable ? 25 : 5;
     app->picker.scroll = scrollable ? 20 : 0;
@@ -464,7 +464,7 @@ void map_selection(Session &s, bool scrollable)
     s.host().move(centre, row_middle(app, 0));
     s.frame();
     app->text_size = TEXT_SIZE_BIG;
-    font_rebake(app, &app->font, text_size_heights[TEXT_SIZE_BIG]);
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[TEXT_SIZE_BIG]);
     s.frame();
     s.host().move(centre, row_middle(app, 1));
     s.frame();
@@ -519,7 +519,7 @@ TEST_P(KeptPictures, SameAsDrawnInFull)
     GetParam().play(s);
     EXPECT_EQ(s.frames_drawn(), plain.size());
     EXPECT_GT(s.lit(), 1000u) << "the scene must draw something";
-    EXPECT_FALSE(s.app()->caches.plain) << "the kept pictures were given up";
+    EXPECT_FALSE(s.app()->graphics.caches.plain) << "the kept pictures were given up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, KeptPictures, testing::ValuesIn(kScenes),
@@ -571,7 +571,7 @@ TEST(KeptPicturesRefused, EveryBoardDrawnInFullWithOneLineSaid)
         play(s);
         EXPECT_EQ(s.frames_drawn(), kept.size());
         EXPECT_GT(s.lit(), 1000u) << "the boards must show";
-        EXPECT_TRUE(s.app()->caches.plain);
+        EXPECT_TRUE(s.app()->graphics.caches.plain);
         said = testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(lines_containing(said, "Drawing every board in full"), 1u) << said;

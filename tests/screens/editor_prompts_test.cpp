@@ -120,7 +120,7 @@ TEST_F(EditorPrompts, AnExistingNameAsksBeforeItIsOverwritten)
     chord(KEY_S, true);
     type("Taken");
     key(KEY_ENTER);
-    click_at(Vec2{app()->aspect / 2, 0.4f});
+    click_at(Vec2{app()->graphics.aspect / 2, 0.4f});
     EXPECT_EQ(editor()->dialog, DIALOG_OVERWRITE);
     click_at(yes());
     EXPECT_EQ(editor()->dialog, DIALOG_NONE);
@@ -254,7 +254,7 @@ TEST_F(EditorPrompts, AFailedOpenKeepsTheMapBeingEdited)
         if (edited) {
             key(KEY_1);
             click_hex(3, 0);
-            click_at(Vec2{app()->aspect - 0.1f, 0.95f});
+            click_at(Vec2{app()->graphics.aspect - 0.1f, 0.95f});
             type("7");
             key(KEY_ENTER);
         }

@@ -85,10 +85,10 @@ protected:
     // Main menu, "Hotseat", then the map's row: the only map in the list.
     void open_corridor()
     {
-        host.click(app()->aspect / 2, 0.8f);
+        host.click(app()->graphics.aspect / 2, 0.8f);
         frame();
         ASSERT_EQ(app()->screen, SCREEN_SELECT_MAP);
-        host.click(app()->aspect / 2, 0.75f - 0.5f * 1.5f * app()->font.size);
+        host.click(app()->graphics.aspect / 2, 0.75f - 0.5f * 1.5f * app()->graphics.font.size);
         frame();
         ASSERT_EQ(app()->screen, SCREEN_GAME);
         frame();  // the first game frame fits the grid

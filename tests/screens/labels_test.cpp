@@ -79,7 +79,7 @@ void open_board(TestHost &host, uint16_t width, uint16_t height, uint8_t text_si
     AppState *app = host.app();
     spread_zelks(&app->game, width, height);
     app->text_size = text_size;
-    font_rebake(app, &app->font, text_size_heights[text_size]);
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[text_size]);
     app->screen = SCREEN_GAME;
     host.move(0.3f, 0.2f);
     for (int i = 0; i < notches; i++)
@@ -137,7 +137,7 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
     app->text_size = TEXT_SIZE_BIG;
-    font_rebake(app, &app->font, text_size_heights[TEXT_SIZE_BIG]);
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[TEXT_SIZE_BIG]);
     const struct {
         const char *name;
         int row;   // in the sorted list
@@ -145,7 +145,7 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
     } kMaps[] = {{"Duel", 2, true}, {"Grand Plains", 5, false}};
     for (const auto &c : kMaps) {
         SCOPED_TRACE(c.name);
-        host.move(app->aspect / 2, 0.75f - (float(c.row) + 0.5f) * 1.5f * app->font.size);
+        host.move(app->graphics.aspect / 2, 0.75f - (float(c.row) + 0.5f) * 1.5f * app->graphics.font.size);
         host.frame(0);
         std::vector<LabelPixel> pixels = label_pixels(host);
         ASSERT_EQ(app->picker.preview.width, strcmp(c.name, "Duel") == 0 ? 5 : 100);

@@ -46,7 +46,7 @@ protected:
         for (const std::string &name : names)
             ASSERT_TRUE(host.folder().write_file(("maps/" + name).c_str(), map_bytes(5, 6)));
     }
-    float row_height() { return 1.5f * app()->font.size; }
+    float row_height() { return 1.5f * app()->graphics.font.size; }
     // The list's top and a bottom that leaves room for `rows` rows.
     float top() { return 0.75f; }
     float bottom(int rows) { return top() - (float(rows) + 0.5f) * row_height(); }
@@ -61,7 +61,7 @@ protected:
     // The name in row i, as a click on it hands it back.
     std::string clicked(int row, int rows)
     {
-        host.click(app()->aspect / 2, row_y(row));
+        host.click(app()->graphics.aspect / 2, row_y(row));
         EXPECT_EQ(pick(rows), PICK_EXISTING) << row;
         return name;
     }
@@ -69,7 +69,7 @@ protected:
     {
         std::vector<std::string> out;
         for (int i = 0; i < count; i++) {
-            host.click(app()->aspect / 2, row_y(i));
+            host.click(app()->graphics.aspect / 2, row_y(i));
             if (pick(14, search) == PICK_EXISTING)
                 out.push_back(name);
         }
@@ -149,7 +149,7 @@ TEST_F(Picker, AShortListDoesNotScroll)
     pick(5);
     EXPECT_EQ(app()->picker.scroll, 0);
     // the track's place takes no clicks either: the rows run to the right edge
-    host.click(app()->aspect / 2 + 0.39f, row_y(0));
+    host.click(app()->graphics.aspect / 2 + 0.39f, row_y(0));
     EXPECT_EQ(pick(5), PICK_EXISTING);
     EXPECT_FALSE(app()->picker.dragging);
 }
@@ -160,7 +160,7 @@ TEST_F(Picker, DraggingTheThumb)
     for (int i = 0; i < 20; i++)
         names.push_back("map " + std::to_string(100 + i));
     add_maps(names);
-    float track_x = app()->aspect / 2 + 0.4f - 0.01f;
+    float track_x = app()->graphics.aspect / 2 + 0.4f - 0.01f;
     float list_bottom = top() - 5 * row_height();
 
     // a press near the bottom of the track puts the thumb there
@@ -191,7 +191,7 @@ TEST_F(Picker, ReturnInTheSearchBoxOverridesAClick)
     search.focused = true;
     strcpy(search.text, "Gamma");
     host.press(KEY_ENTER);
-    host.click(app()->aspect / 2, row_y(0));  // "alpha", in the same frame
+    host.click(app()->graphics.aspect / 2, row_y(0));  // "alpha", in the same frame
     EXPECT_EQ(pick(5, &search), PICK_EXISTING);
     EXPECT_STREQ(name, "Gamma");
 
@@ -211,7 +211,7 @@ TEST_F(Picker, NothingToList)
     host.frame();
     // "No results." is drawn where the list would start
     bool lit = false;
-    for (float x = app()->aspect / 2 - 0.1f; x < app()->aspect / 2 + 0.1f; x += 0.002f)
+    for (float x = app()->graphics.aspect / 2 - 0.1f; x < app()->graphics.aspect / 2 + 0.1f; x += 0.002f)
         lit |= host.pixel_at(x, top()).r > 60;
     EXPECT_TRUE(lit);
 }
@@ -221,7 +221,7 @@ TEST_F(Picker, PreviewOnlyWithTheSetting)
     // a map wider than the list, so its preview shows beside it
     ASSERT_TRUE(host.folder().write_file("maps/wide", map_bytes(60, 3)));
     app()->screen = SCREEN_SELECT_MAP;
-    host.move(app()->aspect / 2, row_y(0));
+    host.move(app()->graphics.aspect / 2, row_y(0));
     host.frame();
     EXPECT_EQ(app()->picker.preview.width, 60);
     bool shown = false;
@@ -265,7 +265,6 @@ protected:
     void use_services(void (*change)(PlatformServices *))
     {
         change(&host.platform().services);
-        change(&app()->services);
     }
     // Puts the folder's modification time ten seconds back, as if it had
     // last changed a while ago.
@@ -427,7 +426,7 @@ class MapSelection : public Picker {
 protected:
     void choose_first_map()
     {
-        host.click(app()->aspect / 2, row_y(0));
+        host.click(app()->graphics.aspect / 2, row_y(0));
         host.frame();
     }
 };

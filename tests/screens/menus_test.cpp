@@ -9,7 +9,7 @@ class Menus : public testing::Test {
 protected:
     void SetUp() override { host.frame(); }
     AppState *app() { return host.app(); }
-    float middle() { return app()->aspect / 2; }
+    float middle() { return app()->graphics.aspect / 2; }
     float entry_y(int i) { return 0.8f - 0.1f * float(i); }
     void key(Key k)
     {

@@ -130,23 +130,23 @@ TEST_F(SettingsScreens, OnlyTheSquareOfACheckboxReacts)
 TEST_F(SettingsScreens, BigTextIsBakedInTheSameFrameAndSaved)
 {
     open(SCREEN_ACCESSIBILITY_SETTINGS);
-    uint32_t old_texture = app()->font.texture;
+    uint32_t old_texture = app()->graphics.font.texture;
     click_at(0.5f, 0.7f);  // "Big"
     EXPECT_EQ(app()->text_size, TEXT_SIZE_BIG);
-    EXPECT_FLOAT_EQ(app()->font.size, 0.05f);
-    EXPECT_FLOAT_EQ(app()->font.pixel_height, 0.05f * 720);
-    EXPECT_NE(app()->font.texture, old_texture);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.05f);
+    EXPECT_FLOAT_EQ(app()->graphics.font.pixel_height, 0.05f * 720);
+    EXPECT_NE(app()->graphics.font.texture, old_texture);
     EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 0\ntext size: 2\npreviews: 1\n");
 
     // greyed from now on, wherever the bigger text put it: a second click
     // changes nothing
-    uint32_t texture = app()->font.texture;
+    uint32_t texture = app()->graphics.font.texture;
     std::vector<TextBoxOnScreen> row = text_size_row();
     click_on(row[3]);
-    EXPECT_EQ(app()->font.texture, texture);
+    EXPECT_EQ(app()->graphics.font.texture, texture);
 
     click_on(row[1]);  // "Small"
-    EXPECT_FLOAT_EQ(app()->font.size, 0.03f);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.03f);
     EXPECT_EQ(file(), DEFAULT_FILE);
 }
 
@@ -159,7 +159,7 @@ TEST_F(SettingsScreens, TextSizeRowKeepsItsItemsApart)
     for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
         SCOPED_TRACE(testing::Message() << "text size " << int(size));
         app()->text_size = size;
-        font_rebake(app(), &app()->font, text_size_heights[size]);
+        font_rebake(&app()->graphics, &app()->scratch, &app()->graphics.font, text_size_heights[size]);
         std::vector<TextBoxOnScreen> row = text_size_row();
         if (size == TEXT_SIZE_SMALL) {
             const float own[3] = {0.2f, 0.325f, 0.5f};
@@ -198,7 +198,7 @@ TEST_F(SettingsScreens, TheLastOfSeveralClicksWins)
     host.click(0.335f, 0.71f);  // "Medium"
     host.frame();
     EXPECT_EQ(app()->text_size, TEXT_SIZE_MEDIUM);
-    EXPECT_FLOAT_EQ(app()->font.size, 0.04f);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.04f);
 }
 
 TEST_F(SettingsScreens, ASavedTextSizeIsBakedFromTheFirstFrame)
@@ -206,8 +206,8 @@ TEST_F(SettingsScreens, ASavedTextSizeIsBakedFromTheFirstFrame)
     TestHost other;
     ASSERT_TRUE(other.folder().write_file("settings.txt", "text size: 1\n"));
     other.frame();
-    EXPECT_FLOAT_EQ(other.app()->font.size, 0.04f);
-    EXPECT_FLOAT_EQ(other.app()->title_font.size, 0.07f);
+    EXPECT_FLOAT_EQ(other.app()->graphics.font.size, 0.04f);
+    EXPECT_FLOAT_EQ(other.app()->graphics.title_font.size, 0.07f);
 }
 
 }  // namespace
