@@ -27,9 +27,9 @@ static void frame_begin(AppState *app, const Platform *platform)
 
 static void first_frame(AppState *app, Platform *platform)
 {
-    settings_load(app);
-    graphics_init(&app->graphics, &app->scratch, platform->services.gl_get_proc_address, app->text_size);
-    platform->fullscreen = app->fullscreen;
+    settings_load(&app->settings);
+    graphics_init(&app->graphics, &app->scratch, platform->services.gl_get_proc_address, app->settings.text_size);
+    platform->fullscreen = app->settings.fullscreen;
     map_folders_prepare(&platform->services);
     app->initialized = 1;
 }

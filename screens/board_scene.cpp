@@ -4,7 +4,7 @@
 BoardScene screen_board_scene(const AppState *app, const Game *game, float alpha, bool highlight)
 {
     BoardScene scene = board_scene(game, alpha);
-    scene.labels = app->label_colors;
+    scene.labels = app->settings.label_colors;
     scene.highlight = highlight;
     scene.mouse = app->input.mouse;
     scene.pressed = app->input.mouse_buttons != 0;

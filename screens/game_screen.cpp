@@ -248,7 +248,7 @@ void game_screen_frame(Platform *platform)
         game->turn_state = TURN_GAME_OVER;
         if (game->mode == MODE_HOT_SEAT)
             game->controlled_player = NO_PLAYER;
-        app->status_text[0] = 0;
+        app->status.text[0] = 0;
         result_for(game, winner, &result);
     }
 

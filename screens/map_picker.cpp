@@ -257,7 +257,7 @@ static void preview_draw(AppState *app, const char *name)
 {
     PickerState *picker = &app->picker;
     Status ignored;
-    if (app->show_previews && map_load(&app->scratch, &picker->preview, name, &ignored) == MAP_LOADED) {
+    if (app->settings.show_previews && map_load(&app->scratch, &picker->preview, name, &ignored) == MAP_LOADED) {
         grid_fit(&picker->preview, {0, 0}, {app->graphics.aspect, 1});
         Graphics *g = &app->graphics;
         board_show_over(g, &app->scratch, &g->caches.preview, screen_board_scene(app, &picker->preview, 0.3f, false));

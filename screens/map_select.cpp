@@ -5,7 +5,7 @@ void map_select_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
     Graphics *g = &app->graphics;
-    TextBox *search = &app->search_box;
+    TextBox *search = &app->picker.search_box;
     search->filter = filter_map_name;
     search->placeholder = "Search...";
     search->pos = {g->aspect / 2, 0.85f};

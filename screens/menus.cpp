@@ -50,8 +50,8 @@ void open_map_selection(AppState *app, uint32_t mode)
 {
     app->game.mode = mode;
     app->screen = SCREEN_SELECT_MAP;
-    app->search_box.text[0] = 0;
-    app->search_box.focused = true;
+    app->picker.search_box.text[0] = 0;
+    app->picker.search_box.focused = true;
 }
 
 void banner_vertex(Graphics *g, float x, float y)

@@ -20,8 +20,8 @@ void error_screen_draw(AppState *app)
     VertexBatch *batch = &g->vertices;
     TextColumn column = text_column(g->aspect / 2, g->aspect - 2 * TEXT_MARGIN);
     text_column_add(&column, batch, &g->title_font, "Error", 0.55f, RED);
-    text_column_add(&column, batch, &g->font, app->error_text, 0.45f, RED);
-    if (!app->error_internal)
+    text_column_add(&column, batch, &g->font, app->error.text, 0.45f, RED);
+    if (!app->error.internal)
         return;
     text_column_add(&column, batch, &g->font, "This shouldn't be happening.", 0.4f, RED);
     text_column_add(&column, batch, &g->font, "You can report this problem to " ZELKS_SUPPORT_CONTACT ".", 0.3f, RED);
@@ -57,27 +57,27 @@ void zelk_counts_draw(AppState *app)
 
 void status_line_frame(AppState *app)
 {
-    if (!app->status_text[0])
+    if (!app->status.text[0])
         return;
-    app->status_time += app->input.dt;
-    if (app->status_time >= STATUS_LIFETIME) {
-        app->status_text[0] = 0;
+    app->status.time += app->input.dt;
+    if (app->status.time >= STATUS_LIFETIME) {
+        app->status.text[0] = 0;
         return;
     }
     // fades out, the band at a fifth of the text's opacity and as deep as
     // the lines a long message takes
     Graphics *g = &app->graphics;
-    float k = sqrtf(1 - app->status_time / STATUS_LIFETIME);
-    const float *c = app->status_color;
+    float k = sqrtf(1 - app->status.time / STATUS_LIFETIME);
+    const float *c = app->status.color;
     const Font *font = &g->title_font;
     TextColumn column = text_column(g->aspect / 2, g->aspect - 2 * TEXT_MARGIN);
     TextColumn lines = column;
-    text_column_add(&lines, nullptr, font, app->status_text, 0.5f, nullptr);
+    text_column_add(&lines, nullptr, font, app->status.text, 0.5f, nullptr);
     float half = TEXT_LINE_HEIGHT * font->size * 0.9f;
     const float band_color[4] = {c[0], c[1], c[2], c[3] * k * 0.2f};
     untextured_quad(&g->vertices, 0, lines.last_centre - half, g->aspect, 0.5f + half, band_color);
     const float text_color[4] = {c[0], c[1], c[2], c[3] * k};
-    text_column_add(&column, &g->vertices, font, app->status_text, 0.5f, text_color);
+    text_column_add(&column, &g->vertices, font, app->status.text, 0.5f, text_color);
 }
 
 void quit_prompt_draw(AppState *app)

@@ -11,10 +11,10 @@ int show_error(AppState *app, uint32_t return_screen, bool internal, const char 
 {
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(app->error_text, sizeof app->error_text, format, args);
+    int n = vsnprintf(app->error.text, sizeof app->error.text, format, args);
     va_end(args);
-    app->error_internal = internal;
-    app->error_return_screen = return_screen;
+    app->error.internal = internal;
+    app->error.return_screen = return_screen;
     app->screen = SCREEN_ERROR;
     return n;
 }
@@ -28,11 +28,11 @@ void show_status(AppState *app, const float color[4], const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    vsnprintf(app->status_text, sizeof app->status_text, format, args);
+    vsnprintf(app->status.text, sizeof app->status.text, format, args);
     va_end(args);
     for (int i = 0; i < 4; i++)
-        app->status_color[i] = color[i];
-    app->status_time = 0;
+        app->status.color[i] = color[i];
+    app->status.time = 0;
 }
 
 void debug_log(const char *, ...)
@@ -64,7 +64,7 @@ static void game_link_close(AppState *app, const PlatformServices *services)
 void go_back(Platform *platform)
 {
     AppState *app = app_state(platform);
-    app->status_text[0] = 0;
+    app->status.text[0] = 0;
 
     // a second Escape while the prompt is open leaves for the main menu
     if (app->quit_prompt) {
@@ -104,7 +104,7 @@ void go_back(Platform *platform)
         }
         break;
     case SCREEN_ERROR:
-        app->screen = app->error_return_screen;
+        app->screen = app->error.return_screen;
         break;
     default:  // settings menu, map selection, join
         app->screen = SCREEN_MAIN_MENU;

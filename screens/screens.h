@@ -67,8 +67,10 @@ struct NetScreens {
 };
 
 // The map picker's state between frames: where the list is scrolled to, and
-// the listing and preview it shows.
+// the listing and preview it shows; and the map selection screen's search
+// box (the editor's prompts bring a box of their own).
 struct PickerState {
+    TextBox search_box;
     int32_t scroll;              // the first row shown
     uint8_t dragging;            // the scrollbar's thumb follows the mouse
     MapListing listing;
@@ -91,6 +93,30 @@ struct EditorState {
     char map_name[MAP_NAME_SIZE];      // empty while untitled
 };
 
+// The four settings settings.txt keeps between runs, and the checkboxes of
+// the screens that change them.
+struct Settings {
+    uint8_t fullscreen;
+    uint8_t label_colors;        // zelks carry their player's number
+    uint8_t show_previews;       // the map picker shows the map under the mouse
+    uint8_t text_size;           // TextSize
+    Checkbox fullscreen_checkbox, previews_checkbox, label_colors_checkbox;
+};
+
+// The message in the middle of the screen that fades out; empty text: none.
+struct StatusLine {
+    float time;                  // seconds it has been shown
+    float color[4];
+    char text[STATUS_TEXT_SIZE];
+};
+
+// What the error screen shows, and where Escape or Back leads from it.
+struct ErrorScreen {
+    char text[ERROR_TEXT_SIZE];
+    uint8_t internal;            // with the lines for states the program should never reach
+    uint32_t return_screen;      // Screen
+};
+
 // The frame's input as the screens read it, copied from the platform at the
 // start of every frame.
 struct FrameInput {
@@ -110,14 +136,8 @@ struct AppState {
 
     Link link;
     NetScreens net;
-    TextBox search_box;
 
-    // settings
-    uint8_t fullscreen;
-    uint8_t label_colors;
-    uint8_t show_previews;
-    uint8_t text_size;           // TextSize
-    Checkbox fullscreen_checkbox, previews_checkbox, label_colors_checkbox;
+    Settings settings;
 
     Game game;                   // the current game; also the map being edited
 
@@ -127,12 +147,8 @@ struct AppState {
     PickerState picker;
 
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
-    float status_time;           // seconds the status message has been shown
-    float status_color[4];
-    char status_text[STATUS_TEXT_SIZE];
-    char error_text[ERROR_TEXT_SIZE];
-    uint8_t error_internal;
-    uint32_t error_return_screen;    // Screen
+    StatusLine status;
+    ErrorScreen error;
 
     Graphics graphics;           // all that drawing keeps, and the window's size
 };
@@ -188,12 +204,12 @@ void settings_menu_frame(Platform *platform);
 
 // Settings
 // Sets the defaults and reads settings.txt, or writes it when it is missing.
-void settings_load(AppState *app);
+void settings_load(Settings *settings);
 // Applies the lines of an open settings file over the current values: keys
 // in any order, the later of two alike, "#" comments and unknown keys skipped.
-void settings_read(AppState *app, FILE *file);
+void settings_read(Settings *settings, FILE *file);
 // Writes settings.txt; false (with a line on standard output) when it could not.
-bool settings_save(AppState *app);
+bool settings_save(const Settings *settings);
 void video_settings_frame(Platform *platform);
 void accessibility_settings_frame(Platform *platform);
 

@@ -46,28 +46,28 @@ static const char PREVIEWS_LABEL[] = "Show map previews";
 void video_settings_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
-    app->fullscreen_checkbox.pos = {0.01f, 0.8f};
-    app->fullscreen_checkbox.checked = platform->fullscreen;
-    app->previews_checkbox.pos = {0.01f, 0.75f};
-    checkbox_place_below(&app->previews_checkbox, &app->fullscreen_checkbox, FULLSCREEN_LABEL, PREVIEWS_LABEL,
+    app->settings.fullscreen_checkbox.pos = {0.01f, 0.8f};
+    app->settings.fullscreen_checkbox.checked = platform->fullscreen;
+    app->settings.previews_checkbox.pos = {0.01f, 0.75f};
+    checkbox_place_below(&app->settings.previews_checkbox, &app->settings.fullscreen_checkbox, FULLSCREEN_LABEL, PREVIEWS_LABEL,
                          app);
-    app->previews_checkbox.checked = app->show_previews;
+    app->settings.previews_checkbox.checked = app->settings.show_previews;
 
     bool flipped = false;
     for (uint32_t i = 0; i < platform->event_count; i++) {
-        flipped |= flip_if_pressed(&app->fullscreen_checkbox, app, platform->events[i]);
-        flipped |= flip_if_pressed(&app->previews_checkbox, app, platform->events[i]);
+        flipped |= flip_if_pressed(&app->settings.fullscreen_checkbox, app, platform->events[i]);
+        flipped |= flip_if_pressed(&app->settings.previews_checkbox, app, platform->events[i]);
     }
     // the window follows at the end of the frame, and the file at once
     if (flipped) {
-        app->fullscreen = platform->fullscreen = app->fullscreen_checkbox.checked;
-        app->show_previews = app->previews_checkbox.checked;
-        settings_save(app);
+        app->settings.fullscreen = platform->fullscreen = app->settings.fullscreen_checkbox.checked;
+        app->settings.show_previews = app->settings.previews_checkbox.checked;
+        settings_save(&app->settings);
     }
 
     Graphics *g = &app->graphics;
     text_line_centered(&g->vertices, &g->title_font, "Video Settings", {g->aspect / 2, 0.94f}, HEADING);
-    const Checkbox *boxes[] = {&app->fullscreen_checkbox, &app->previews_checkbox};
+    const Checkbox *boxes[] = {&app->settings.fullscreen_checkbox, &app->settings.previews_checkbox};
     const char *labels[] = {FULLSCREEN_LABEL, PREVIEWS_LABEL};
     checkboxes_draw(app, boxes, labels, 2);
 }
@@ -95,20 +95,20 @@ void accessibility_settings_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
     Graphics *g = &app->graphics;
-    app->label_colors_checkbox.pos = {0.01f, 0.8f};
-    app->label_colors_checkbox.checked = app->label_colors;
+    app->settings.label_colors_checkbox.pos = {0.01f, 0.8f};
+    app->settings.label_colors_checkbox.checked = app->settings.label_colors;
 
     // the button chosen in this frame turns grey from the next one
-    uint8_t greyed = app->text_size;
+    uint8_t greyed = app->settings.text_size;
     Button sizes[3];
     text_size_buttons(app, greyed, sizes);
 
     // several clicks in one frame: the last one wins
-    uint8_t size = app->text_size;
+    uint8_t size = app->settings.text_size;
     bool changed = false;
     for (uint32_t i = 0; i < platform->event_count; i++) {
         const PlatformEvent &ev = platform->events[i];
-        changed |= flip_if_pressed(&app->label_colors_checkbox, app, ev);
+        changed |= flip_if_pressed(&app->settings.label_colors_checkbox, app, ev);
         for (int b = 0; b < 3; b++)
             if (button_clicked(&sizes[b], g, ev)) {
                 size = uint8_t(b);
@@ -116,13 +116,13 @@ void accessibility_settings_frame(Platform *platform)
             }
     }
     if (changed) {
-        app->label_colors = app->label_colors_checkbox.checked;
-        if (size != app->text_size) {
-            app->text_size = size;
+        app->settings.label_colors = app->settings.label_colors_checkbox.checked;
+        if (size != app->settings.text_size) {
+            app->settings.text_size = size;
             font_rebake(g, &app->scratch, &g->font, text_size_heights[size]);
             text_size_buttons(app, greyed, sizes);
         }
-        settings_save(app);
+        settings_save(&app->settings);
     }
 
     VertexBatch *batch = &g->vertices;
@@ -130,12 +130,12 @@ void accessibility_settings_frame(Platform *platform)
     textured_batch_begin(batch, g->font.texture);
     for (const Button &button : sizes)
         button_draw(&button, g, app->input.mouse);
-    checkbox_draw_label(&app->label_colors_checkbox, g, "Label zelk colors");
+    checkbox_draw_label(&app->settings.label_colors_checkbox, g, "Label zelk colors");
     // in the colour the checkbox label left: white
     float x = 0.01f, y = 0.7f;
     draw_text(batch, &g->font, TEXT_SIZE_LABEL, &x, &y, 0);
     textured_batch_end(batch);
     textured_batch_begin(batch, g->sprite_sheet.texture);
-    checkbox_draw(&app->label_colors_checkbox, g, app->input.mouse);
+    checkbox_draw(&app->settings.label_colors_checkbox, g, app->input.mouse);
     textured_batch_end(batch);
 }

@@ -70,7 +70,7 @@ BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 void board_prepare(AppState *app)
 {
     worst_board_fill(&app->game);
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = NO_SCREEN;
 }
 
@@ -330,7 +330,7 @@ void BM_MapSelectionGrandPlains(benchmark::State &state, int width, int height)
     TestHost host(sized(width, height, true));
     host.frame();
     AppState *app = host.app();
-    app->show_previews = 1;
+    app->settings.show_previews = 1;
     app->screen = SCREEN_SELECT_MAP;
     host.frame(0);
     // Big Battle, Boulder Field, Duel, Dwindling, Fortress, Grand Plains

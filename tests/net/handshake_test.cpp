@@ -47,9 +47,9 @@ protected:
     void expect_error(const char *text, uint32_t return_screen, bool internal)
     {
         EXPECT_EQ(app->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app->error_text, text);
-        EXPECT_EQ(app->error_return_screen, return_screen);
-        EXPECT_EQ(app->error_internal, internal);
+        EXPECT_STREQ(app->error.text, text);
+        EXPECT_EQ(app->error.return_screen, return_screen);
+        EXPECT_EQ(app->error.internal, internal);
     }
 
     Zeroed<AppState> app = zeroed<AppState>();
@@ -170,9 +170,9 @@ TEST_F(Handshake, AGameTooLargeForAMessageEndsHosting)
     host_start(app.get(), &services);
     ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
     EXPECT_EQ(app->screen, SCREEN_ERROR);
-    EXPECT_EQ(strncmp(app->error_text, "Error sending game: Ran out of space", 36), 0) << app->error_text;
-    EXPECT_TRUE(app->error_internal);
-    EXPECT_EQ(app->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(strncmp(app->error.text, "Error sending game: Ran out of space", 36), 0) << app->error.text;
+    EXPECT_TRUE(app->error.internal);
+    EXPECT_EQ(app->error.return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(wire.server_closes, 1);
     EXPECT_EQ(app->link.server, nullptr);
     EXPECT_FALSE(app->link.sending);

@@ -76,7 +76,7 @@ public:
     {
         game_init_default(&app()->game);
         host_start(app(), &game.platform().services);
-        ASSERT_EQ(app()->screen, SCREEN_HOST) << app()->error_text;
+        ASSERT_EQ(app()->screen, SCREEN_HOST) << app()->error.text;
         app()->link.link_id = GAME_ID;
         app()->game.controlled_player = 0;
     }
@@ -139,9 +139,9 @@ public:
         frames_until([&] { return want.error && app()->screen == SCREEN_ERROR; }, want.error ? 600 : 60);
         if (want.error) {
             ASSERT_EQ(app()->screen, SCREEN_ERROR);
-            EXPECT_STREQ(app()->error_text, want.error);
+            EXPECT_STREQ(app()->error.text, want.error);
         } else {
-            EXPECT_EQ(app()->screen, want.screen) << app()->error_text;
+            EXPECT_EQ(app()->screen, want.screen) << app()->error.text;
         }
         for (int i = 0; i < 4 && app()->screen != SCREEN_MAIN_MENU; i++) {
             game.press(KEY_ESCAPE);

@@ -72,7 +72,7 @@ protected:
     {
         make_random_game(rnd, &host->game);
         host_start(host.get(), &services);
-        ASSERT_EQ(host->screen, SCREEN_HOST) << host->error_text;
+        ASSERT_EQ(host->screen, SCREEN_HOST) << host->error.text;
         char code[JOIN_CODE_SIZE];
         join_code_format(&host->link.local_address, code);
         ASSERT_TRUE(join_by_code(joiner.get(), &services, code)) << code;
@@ -80,8 +80,8 @@ protected:
             bool failed = host->screen == SCREEN_ERROR || joiner->screen == SCREEN_ERROR;
             return failed || (host->screen == SCREEN_GAME && joiner->screen == SCREEN_GAME);
         }));
-        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error_text;
-        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error_text;
+        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error.text;
+        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error.text;
         ASSERT_NE(host->game.controlled_player, joiner->game.controlled_player);
         ASSERT_EQ(game_bytes(&host->game), game_bytes(&joiner->game));
     }
@@ -100,8 +100,8 @@ protected:
         };
         ASSERT_TRUE(ticks_until([&] { return resolving() || host->screen != SCREEN_GAME ||
                                              joiner->screen != SCREEN_GAME; }, latency));
-        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error_text;
-        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error_text;
+        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error.text;
+        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error.text;
         for (int p = 0; p < PLAYER_COUNT; p++)
             ASSERT_EQ(actions_of(&host->game, p), actions_of(&joiner->game, p)) << "player " << p;
     }

@@ -148,9 +148,9 @@ TEST_F(NetworkTurn, RefusedActionsEndTheGame)
         peer_sends(c.actions);
         frame();
         EXPECT_EQ(app()->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app()->error_text, c.text);
-        EXPECT_TRUE(app()->error_internal);
-        EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+        EXPECT_STREQ(app()->error.text, c.text);
+        EXPECT_TRUE(app()->error.internal);
+        EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
     }
 }
 

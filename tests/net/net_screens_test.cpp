@@ -47,8 +47,8 @@ TEST_F(NetScreens, CodesOfAnyOtherLengthAreRefused)
         SCOPED_TRACE(code);
         ASSERT_NO_FATAL_FAILURE(submit_code(code));
         EXPECT_EQ(app()->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app()->error_text, "Invalid join code. It should be 7 or 13 digits long.");
-        EXPECT_FALSE(app()->error_internal);
+        EXPECT_STREQ(app()->error.text, "Invalid join code. It should be 7 or 13 digits long.");
+        EXPECT_FALSE(app()->error.internal);
         press(KEY_ESCAPE);
         EXPECT_EQ(app()->screen, SCREEN_JOIN);
         EXPECT_STREQ(app()->net.join_box.text, code);  // the text stays for mending
@@ -102,8 +102,8 @@ TEST_F(NetScreens, AClientThatWillNotOpenShowsWhy)
     wire.open_fails = true;
     ASSERT_NO_FATAL_FAILURE(submit_code("25300ff"));
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "fake failure");
-    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(app()->error.text, "fake failure");
+    EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
 }
 
 TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
@@ -120,7 +120,7 @@ TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
     app()->link.client = FAKE_CLIENT;  // a stale client from an earlier join
     host.frames(2);
     ASSERT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "The other player left the game.");
+    EXPECT_STREQ(app()->error.text, "The other player left the game.");
     EXPECT_EQ(app()->link.server, FAKE_SERVER);  // the error screen itself changes nothing
     press(KEY_ESCAPE);
     EXPECT_EQ(app()->screen, SCREEN_MAIN_MENU);

@@ -56,7 +56,7 @@ protected:
         ASSERT_EQ(host()->screen, SCREEN_SELECT_MAP);
         hosting.click(host()->graphics.aspect / 2, 0.75f - 0.5f * 1.5f * host()->graphics.font.size);
         hosting.frame();
-        ASSERT_EQ(host()->screen, SCREEN_HOST) << host()->error_text;
+        ASSERT_EQ(host()->screen, SCREEN_HOST) << host()->error.text;
     }
     std::string code(int id_change = 0)
     {
@@ -79,7 +79,7 @@ protected:
         joining.type(text.c_str());
         joining.press(KEY_ENTER);
         joining.frame();
-        ASSERT_EQ(joiner()->screen, SCREEN_CONNECTING) << joiner()->error_text;
+        ASSERT_EQ(joiner()->screen, SCREEN_CONNECTING) << joiner()->error.text;
     }
     bool both_playing()
     {
@@ -105,7 +105,7 @@ TEST_F(TwoGames, TheJoinerPlaysTheOtherSideForBothDraws)
         host()->game.controlled_player = host_player;  // the draw, made for the test
         ASSERT_NO_FATAL_FAILURE(type_code(code()));
         ASSERT_TRUE(ticks_until([&] { return both_playing(); }))
-            << host()->screen << " " << joiner()->screen << " " << joiner()->error_text;
+            << host()->screen << " " << joiner()->screen << " " << joiner()->error.text;
         EXPECT_EQ(host()->game.controlled_player, host_player);
         EXPECT_EQ(joiner()->game.controlled_player, 1 - host_player);
         expect_same_game();
@@ -129,8 +129,8 @@ TEST_F(TwoGames, AWrongIdIsRefusedAndTheHostTakesTheNextJoiner)
     ASSERT_NO_FATAL_FAILURE(host_the_map());
     ASSERT_NO_FATAL_FAILURE(type_code(code(1)));
     ASSERT_TRUE(ticks_until([&] { return joiner()->screen == SCREEN_ERROR; }));
-    EXPECT_STREQ(joiner()->error_text, "Wrong join code.");
-    EXPECT_EQ(joiner()->error_return_screen, SCREEN_JOIN);
+    EXPECT_STREQ(joiner()->error.text, "Wrong join code.");
+    EXPECT_EQ(joiner()->error.return_screen, SCREEN_JOIN);
     tick();
     EXPECT_EQ(host()->screen, SCREEN_HOST);
     EXPECT_EQ(host()->net.host_step, HOST_WAIT_PEER);
@@ -154,8 +154,8 @@ TEST_F(TwoGames, AnotherVersionIsRefusedAndTheHostKeepsWaiting)
     ASSERT_TRUE(ticks_until([&] { return joiner()->screen == SCREEN_ERROR; }));
     tick();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Version mismatch. They've got 3, but we've got 2.\n");
-    EXPECT_STREQ(joiner()->error_text, "You have incompatible versions of the game.");
-    EXPECT_EQ(joiner()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(joiner()->error.text, "You have incompatible versions of the game.");
+    EXPECT_EQ(joiner()->error.return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(host()->screen, SCREEN_HOST);
     EXPECT_EQ(host()->net.host_step, HOST_WAIT_PEER);
 

@@ -112,7 +112,7 @@ void game_frames(TestHost &host, const char *map, int steps)
     app->game.mode = MODE_HOT_SEAT;
     Status status;
     ASSERT_EQ(map_load(&app->scratch, &app->game, map, &status), MAP_LOADED) << map;
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_GAME;
     Game *game = &app->game;
     for (uint32_t i = 0; i < game->zelk_count && game->action_counts[0] < 12; i++) {
@@ -164,7 +164,7 @@ void worst_board_frames(TestHost &host)
     worst_board_queue_actions(&app->game);
     app->game.turn_state = TURN_RESOLVING;
     app->game.controlled_player = NO_PLAYER;
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_GAME;
     host.move(0.9f, 0.5f);
     host.frames(2, 0);
@@ -248,7 +248,7 @@ const Scene kScenes[] = {
      }},
     {"MapSelectionWithPreviewAndSearch",
      [](TestHost &h) {
-         h.app()->show_previews = 1;
+         h.app()->settings.show_previews = 1;
          h.app()->screen = SCREEN_SELECT_MAP;
          h.frame();
          h.type("r");

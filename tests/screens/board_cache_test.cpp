@@ -126,7 +126,7 @@ const Zelk *first_zelk_of(const Game *game, uint8_t player)
 void game_start(Session &s, const char *map, bool labels)
 {
     AppState *app = s.app();
-    app->label_colors = labels;
+    app->settings.label_colors = labels;
     app->game.mode = MODE_HOT_SEAT;
     Status status;
     ASSERT_EQ(map_load(&app->scratch, &app->game, map, &status), MAP_LOADED) << map;
@@ -186,10 +186,10 @@ void labels_switched(Session &s)
 {
     game_start(s, "Duel", false);
     hover_round(s);
-    s.app()->label_colors = 1;
+    s.app()->settings.label_colors = 1;
     s.frame();
     hover(s, 2, 2);
-    s.app()->label_colors = 0;
+    s.app()->settings.label_colors = 0;
     s.frame();
 }
 
@@ -199,7 +199,7 @@ void text_size_changed(Session &s)
     hover(s, 1, 1);
     const uint8_t sizes[] = {TEXT_SIZE_BIG, TEXT_SIZE_SMALL};
     for (uint8_t size : sizes) {
-        s.app()->text_size = size;
+        s.app()->settings.text_size = size;
         font_rebake(&s.app()->graphics, &s.app()->scratch, &s.app()->graphics.font, text_size_heights[size]);
         s.frame();
         hover(s, 2, 1);
@@ -271,7 +271,7 @@ void worst_board(Session &s)
     worst_board_fill(&app->game);
     worst_board_queue_actions(&app->game);
     app->game.points = app->game.turn_points;
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_GAME;
     s.frame();
     hover(s, 50, 50);
@@ -356,7 +356,7 @@ void editor_painting(Session &s)
 {
     AppState *app = s.app();
     editor_start(app);
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_EDITOR;
     s.frame();
     Status status;
@@ -408,7 +408,7 @@ void editor_open_prompt(Session &s)
 {
     AppState *app = s.app();
     editor_start(app);
-    app->show_previews = 1;
+    app->settings.show_previews = 1;
     app->screen = SCREEN_EDITOR;
     s.frame();
     Status status;
@@ -441,8 +441,8 @@ void map_selection(Session &s, bool scrollable)
         for (int i = 0; i < 20; i++)
             s.host().folder().write_file(("maps/copy " + std::to_string(i)).c_str(), duel);
     }
-    app->show_previews = 1;
-    app->label_colors = 1;
+    app->settings.show_previews = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_SELECT_MAP;
     s.frame();
     float centre = app->graphics.aspect / 2;
@@ -463,7 +463,7 @@ void map_selection(Session &s, bool scrollable)
     s.frame();
     s.host().move(centre, row_middle(app, 0));
     s.frame();
-    app->text_size = TEXT_SIZE_BIG;
+    app->settings.text_size = TEXT_SIZE_BIG;
     font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[TEXT_SIZE_BIG]);
     s.frame();
     s.host().move(centre, row_middle(app, 1));

@@ -217,8 +217,8 @@ TEST_F(EditorPrompts, AMissingMapIsReportedAndThePromptStays)
     chord(KEY_O);
     click_row(0);
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Map Ghost does not exist.");
-    EXPECT_FALSE(app()->error_internal);
+    EXPECT_STREQ(app()->error.text, "Map Ghost does not exist.");
+    EXPECT_FALSE(app()->error.internal);
     escape();
     EXPECT_EQ(app()->screen, SCREEN_EDITOR);
     EXPECT_EQ(editor()->dialog, DIALOG_OPEN);
@@ -264,7 +264,7 @@ TEST_F(EditorPrompts, AFailedOpenKeepsTheMapBeingEdited)
 
         open("Broken");
         EXPECT_EQ(app()->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app()->error_text, "Error loading map: Invalid tile type: 7.");
+        EXPECT_STREQ(app()->error.text, "Error loading map: Invalid tile type: 7.");
         escape();
         EXPECT_EQ(app()->screen, SCREEN_EDITOR);
         EXPECT_EQ(editor()->dialog, DIALOG_OPEN);
@@ -300,7 +300,7 @@ TEST_F(EditorPrompts, ASaveThatCannotFitKeepsTheOldFile)
     editor()->unsaved_changes = true;
     chord(KEY_S);
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_EQ(strncmp(app()->error_text, "Error saving map: Ran out of space", 34), 0) << app()->error_text;
+    EXPECT_EQ(strncmp(app()->error.text, "Error saving map: Ran out of space", 34), 0) << app()->error.text;
     EXPECT_EQ(file("Keep"), before);
     EXPECT_FALSE(exists(".Keep.saving"));
     escape();

@@ -186,7 +186,7 @@ void long_error_check(int height, uint8_t text_size)
     TestHost host(options);
     host.frame();
     AppState *app = host.app();
-    app->text_size = text_size;
+    app->settings.text_size = text_size;
     font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[text_size]);
     show_error(app, SCREEN_MAIN_MENU, false, "%s", LONG_ERROR);
     host.frame();
@@ -263,7 +263,7 @@ TEST(FramePixels, StackedLinesStayApartAtEveryTextSize)
     host.move(0.01f, 0.01f);
     for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
         SCOPED_TRACE(testing::Message() << "text size " << int(size));
-        app->text_size = size;
+        app->settings.text_size = size;
         font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[size]);
         top_row_game(&app->game, 2);
         for (uint32_t screen : {SCREEN_GAME, SCREEN_EDITOR}) {
@@ -322,9 +322,9 @@ TEST(FramePixels, StatusMessageFades)
     int previous = 256;
     for (int step = 0; step < 4; step++) {
         host.frame(step == 0 ? 0.0 : 0.6);
-        SCOPED_TRACE(host.app()->status_time);
+        SCOPED_TRACE(host.app()->status.time);
         Rgba band = host.pixel_at(0.05f, 0.5f);
-        float k = sqrtf(1 - host.app()->status_time / 2.5f);
+        float k = sqrtf(1 - host.app()->status.time / 2.5f);
         EXPECT_NEAR(band.r, 255 * 0.2f * k, 2);
         EXPECT_EQ(band.g, 0);
         EXPECT_LT(band.r, previous);
@@ -332,7 +332,7 @@ TEST(FramePixels, StatusMessageFades)
     }
     host.frame(0.7);  // 2.5 s have passed
     EXPECT_EQ(host.pixel_at(0.05f, 0.5f).r, 0);
-    EXPECT_STREQ(host.app()->status_text, "");
+    EXPECT_STREQ(host.app()->status.text, "");
 }
 
 TEST(FramePixels, QuitPromptBox)

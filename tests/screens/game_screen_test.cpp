@@ -260,7 +260,7 @@ TEST_F(Planning, OutOfPointsUnlessTheHexsMoveIsRefunded)
 
     click(0, 0);  // a tile without a queued move
     EXPECT_EQ(game()->pending.kind, ACTION_NONE);
-    EXPECT_STREQ(app()->status_text, "Out of points.");
+    EXPECT_STREQ(app()->status.text, "Out of points.");
 
     click(1, 1);  // its move is taken back first: 90 points, enough to start again
     EXPECT_EQ(game()->pending.kind, ACTION_MOVE);
@@ -279,9 +279,9 @@ TEST_F(Planning, AFullListIsToldOnTheStatusLine)
     click(1, 2);
     EXPECT_EQ(game()->action_counts[0], uint32_t(MAX_ACTIONS));
     EXPECT_EQ(game()->points, 10000u);
-    EXPECT_STREQ(app()->status_text, "Reached maximum actions (100).");
+    EXPECT_STREQ(app()->status.text, "Reached maximum actions (100).");
     for (int i = 0; i < 4; i++)
-        EXPECT_EQ(app()->status_color[i], STATUS_RED[i]) << i;
+        EXPECT_EQ(app()->status.color[i], STATUS_RED[i]) << i;
 }
 
 TEST_F(Planning, ClearUndoAndCancel)

@@ -39,10 +39,10 @@ struct LabelPixel {
 std::vector<LabelPixel> label_pixels(TestHost &host)
 {
     AppState *app = host.app();
-    app->label_colors = 0;
+    app->settings.label_colors = 0;
     host.frame(0);
     std::vector<Rgba> without = host.frame_pixels();
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     host.frame(0);
     std::vector<Rgba> with = host.frame_pixels();
     std::vector<LabelPixel> out;
@@ -78,7 +78,7 @@ void open_board(TestHost &host, uint16_t width, uint16_t height, uint8_t text_si
     host.frame();
     AppState *app = host.app();
     spread_zelks(&app->game, width, height);
-    app->text_size = text_size;
+    app->settings.text_size = text_size;
     font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[text_size]);
     app->screen = SCREEN_GAME;
     host.move(0.3f, 0.2f);
@@ -136,7 +136,7 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
     host.frame();
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
-    app->text_size = TEXT_SIZE_BIG;
+    app->settings.text_size = TEXT_SIZE_BIG;
     font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[TEXT_SIZE_BIG]);
     const struct {
         const char *name;

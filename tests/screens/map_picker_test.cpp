@@ -229,7 +229,7 @@ TEST_F(Picker, PreviewOnlyWithTheSetting)
         shown |= host.pixel_at(0.1f, y).r > 20;
     EXPECT_TRUE(shown);
 
-    app()->show_previews = 0;
+    app()->settings.show_previews = 0;
     host.frame();
     bool dark = true;
     for (float y = 0.3f; y < 0.7f; y += 0.005f)
@@ -436,14 +436,14 @@ TEST_F(MapSelection, AHotSeatGameStartsWithPlayerZero)
     ASSERT_TRUE(host.folder().write_file("maps/wide", map_bytes(60, 3)));
     app()->game.mode = MODE_HOT_SEAT;
     app()->screen = SCREEN_SELECT_MAP;
-    strcpy(app()->search_box.text, "wi");
+    strcpy(app()->picker.search_box.text, "wi");
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_GAME);
     EXPECT_EQ(app()->game.width, 60);
     EXPECT_EQ(app()->game.controlled_player, 0);
     EXPECT_EQ(app()->game.mode, uint32_t(MODE_HOT_SEAT));
-    EXPECT_STREQ(app()->search_box.text, "");
+    EXPECT_STREQ(app()->picker.search_box.text, "");
 }
 
 TEST_F(MapSelection, AMissingMapLeadsBackToTheMainMenu)
@@ -453,8 +453,8 @@ TEST_F(MapSelection, AMissingMapLeadsBackToTheMainMenu)
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Map not found.");
-    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(app()->error.text, "Map not found.");
+    EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
 }
 
 TEST_F(MapSelection, ABrokenMapIsReportedAndTheListStays)
@@ -465,7 +465,7 @@ TEST_F(MapSelection, ABrokenMapIsReportedAndTheListStays)
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Error loading map: Version mismatch (7, expected 2).");
+    EXPECT_STREQ(app()->error.text, "Error loading map: Version mismatch (7, expected 2).");
     host.press(KEY_ESCAPE);
     host.frame();
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
@@ -476,12 +476,12 @@ TEST_F(MapSelection, ANewNameOnlyClearsTheSearch)
     add_maps({"duel"});
     app()->screen = SCREEN_SELECT_MAP;
     host.frame();
-    app()->search_box.focused = true;
-    strcpy(app()->search_box.text, "nothing");
+    app()->picker.search_box.focused = true;
+    strcpy(app()->picker.search_box.text, "nothing");
     host.press(KEY_ENTER);
     host.frame();
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
-    EXPECT_STREQ(app()->search_box.text, "");
+    EXPECT_STREQ(app()->picker.search_box.text, "");
 }
 
 TEST_F(MapSelection, AHostedGameOpensTheServer)
@@ -514,8 +514,8 @@ TEST_F(MapSelection, AServerThatWillNotOpenIsReported)
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Couldn't find an available port.");
-    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(app()->error.text, "Couldn't find an available port.");
+    EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
 }
 
 }  // namespace

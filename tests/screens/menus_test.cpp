@@ -105,14 +105,14 @@ TEST_F(Menus, HoverSharesTheHighlightWithTheKeyboard)
 TEST_F(Menus, EntriesLeadToTheirScreens)
 {
     host.move(0.02f, 0.02f);
-    strcpy(app()->search_box.text, "old search");
+    strcpy(app()->picker.search_box.text, "old search");
     strcpy(app()->net.join_box.text, "c0ffee1");
     app()->main_menu.selected = 0;
     key(KEY_ENTER);
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
     EXPECT_EQ(app()->game.mode, MODE_HOT_SEAT);
-    EXPECT_STREQ(app()->search_box.text, "");
-    EXPECT_TRUE(app()->search_box.focused);
+    EXPECT_STREQ(app()->picker.search_box.text, "");
+    EXPECT_TRUE(app()->picker.search_box.focused);
 
     app()->screen = SCREEN_MAIN_MENU;
     app()->main_menu.selected = 2;

@@ -108,7 +108,7 @@ TEST_F(Overlays, LabelsCountFromOneAndFadeWithTheBoard)
     for (float alpha : {1.0f, 0.3f}) {
         for (bool labels : {false, true}) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << (labels ? ", labels" : ""));
-            app()->label_colors = labels;
+            app()->settings.label_colors = labels;
             gl_spy_record();
             board_draw(&app()->graphics, &app()->scratch, screen_board_scene(app(), &game(), alpha, false));
             gl_spy_stop();

@@ -93,11 +93,11 @@ TEST_F(SettingsScreens, VideoCheckboxesSaveAtOnce)
     open(SCREEN_VIDEO_SETTINGS);
     click_at(0.01f, 0.8f);  // "Fullscreen"
     EXPECT_EQ(host.platform().fullscreen, 0);
-    EXPECT_EQ(app()->fullscreen, 0);
+    EXPECT_EQ(app()->settings.fullscreen, 0);
     EXPECT_EQ(file(), "fullscreen: 0\nlabel zelks: 0\ntext size: 0\npreviews: 1\n");
 
     click_at(0.01f, 0.75f);  // "Show map previews"
-    EXPECT_EQ(app()->show_previews, 0);
+    EXPECT_EQ(app()->settings.show_previews, 0);
     EXPECT_EQ(file(), "fullscreen: 0\nlabel zelks: 0\ntext size: 0\npreviews: 0\n");
 }
 
@@ -109,7 +109,7 @@ TEST_F(SettingsScreens, CtrlFShowsOnTheScreenAndIsSavedWithTheNextChange)
     host.frame();
     host.release(KEY_LCTRL);
     host.frame();
-    EXPECT_FALSE(app()->fullscreen_checkbox.checked);
+    EXPECT_FALSE(app()->settings.fullscreen_checkbox.checked);
     EXPECT_EQ(file(), DEFAULT_FILE);  // the switch alone is not saved
 
     click_at(0.01f, 0.75f);
@@ -132,7 +132,7 @@ TEST_F(SettingsScreens, BigTextIsBakedInTheSameFrameAndSaved)
     open(SCREEN_ACCESSIBILITY_SETTINGS);
     uint32_t old_texture = app()->graphics.font.texture;
     click_at(0.5f, 0.7f);  // "Big"
-    EXPECT_EQ(app()->text_size, TEXT_SIZE_BIG);
+    EXPECT_EQ(app()->settings.text_size, TEXT_SIZE_BIG);
     EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.05f);
     EXPECT_FLOAT_EQ(app()->graphics.font.pixel_height, 0.05f * 720);
     EXPECT_NE(app()->graphics.font.texture, old_texture);
@@ -158,7 +158,7 @@ TEST_F(SettingsScreens, TextSizeRowKeepsItsItemsApart)
     open(SCREEN_ACCESSIBILITY_SETTINGS);
     for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
         SCOPED_TRACE(testing::Message() << "text size " << int(size));
-        app()->text_size = size;
+        app()->settings.text_size = size;
         font_rebake(&app()->graphics, &app()->scratch, &app()->graphics.font, text_size_heights[size]);
         std::vector<TextBoxOnScreen> row = text_size_row();
         if (size == TEXT_SIZE_SMALL) {
@@ -187,7 +187,7 @@ TEST_F(SettingsScreens, LabelColoursCheckbox)
 {
     open(SCREEN_ACCESSIBILITY_SETTINGS);
     click_at(0.01f, 0.8f);
-    EXPECT_EQ(app()->label_colors, 1);
+    EXPECT_EQ(app()->settings.label_colors, 1);
     EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 1\ntext size: 0\npreviews: 1\n");
 }
 
@@ -197,7 +197,7 @@ TEST_F(SettingsScreens, TheLastOfSeveralClicksWins)
     host.click(0.51f, 0.71f);   // "Big"
     host.click(0.335f, 0.71f);  // "Medium"
     host.frame();
-    EXPECT_EQ(app()->text_size, TEXT_SIZE_MEDIUM);
+    EXPECT_EQ(app()->settings.text_size, TEXT_SIZE_MEDIUM);
     EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.04f);
 }
 
