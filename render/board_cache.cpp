@@ -177,7 +177,7 @@ void pixels_take(uint32_t texture, PixelBox box)
 void pixels_put(Graphics *g, uint32_t texture, int32_t width, int32_t height, PixelBox box)
 {
     VertexBatch *batch = &g->vertices;
-    float inv = 1 / float(g->window_height);
+    float inv = pixel_size(g);
     float x0 = float(box.x0) * inv, y0 = float(box.y0) * inv, x1 = float(box.x1) * inv, y1 = float(box.y1) * inv;
     float u0 = float(box.x0) / float(width), v0 = float(box.y0) / float(height);
     float u1 = float(box.x1) / float(width), v1 = float(box.y1) / float(height);

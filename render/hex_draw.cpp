@@ -44,7 +44,7 @@ CellRange cells_reaching(ScreenBox box, float r, Vec2 origin, int32_t columns, i
 // A pixel takes its colour from what reaches within a pixel of it.
 ScreenBox box_reach(const Graphics *g, PixelBox box)
 {
-    float inv = 1 / float(g->window_height);
+    float inv = pixel_size(g);
     return ScreenBox{{float(box.x0 - 1) * inv, float(box.y0 - 1) * inv},
                      {float(box.x1 + 1) * inv, float(box.y1 + 1) * inv}};
 }
@@ -220,7 +220,6 @@ void zelk_draw(Graphics *g, uint8_t player, Vec2 centre, float r, const float ti
 
 void action_draw(Graphics *g, const Game *game, const Action *action, const float color[4])
 {
-    const float PALE[4] = {0.5f, 0.5f, 0.5f, 1};
     const float ATTACK_ORANGE[4] = {1, 0.4f, 0, 1};
     const float REFUSED[4] = {1, 0, 0, 0.6f};
     bool move = action->kind == ACTION_MOVE, attack = action->kind == ACTION_ATTACK;
@@ -231,7 +230,7 @@ void action_draw(Graphics *g, const Game *game, const Action *action, const floa
         return;
 
     float drawn[4] = {color[0], color[1], color[2], color[3]};
-    blend_toward(drawn, PALE, 4, 0.5f);
+    blend_toward(drawn, MID_GREY, 4, 0.5f);
     if (attack)
         blend_toward(drawn, ATTACK_ORANGE, 4, 0.2f);
     if (!hex_adjacent(from, to) || !tile_at(game, from) || !tile_at(game, to))

@@ -124,7 +124,7 @@ void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alp
         return;
 
     VertexBatch *batch = &g->vertices;
-    float inv = 1 / float(g->window_height), r = game->hex_size;
+    float inv = pixel_size(g), r = game->hex_size;
     Vec2 origin = game_origin(game);
     // the players' colours lightened 30 %
     const float WHITE[4] = {1, 1, 1, 1};

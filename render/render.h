@@ -360,6 +360,11 @@ void checkbox_draw(const Checkbox *checkbox, Graphics *g, Vec2 mouse);
 // Into an open quad batch with the checkbox font's atlas bound.
 void checkbox_draw_label(const Checkbox *checkbox, Graphics *g, const char *label);
 
+// The greys widgets and screens share: text, outlines and unhovered
+// buttons light, what is out of play or pale mid.
+extern const float LIGHT_GREY[4];
+extern const float MID_GREY[4];
+
 int filter_printable(int c);
 int filter_integer(int c);
 int filter_hex(int c);
@@ -572,3 +577,9 @@ struct Graphics {
     uint32_t image_pixels[IMAGE_PIXELS];
     char shader_source[SHADER_SOURCE_SIZE];
 };
+
+// One pixel in window-height units.
+inline float pixel_size(const Graphics *g)
+{
+    return 1 / float(g->window_height);
+}

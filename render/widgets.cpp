@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 
+const float LIGHT_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
+const float MID_GREY[4] = {0.5f, 0.5f, 0.5f, 1};
+
 namespace {
 
 const Font *font_or_text_font(const Font *font, const Graphics *g)
@@ -18,7 +21,6 @@ void button_color(const Button *button, bool hovered, float out[4])
 {
     const float DISABLED[4] = {0.3f, 0.3f, 0.3f, 1};
     const float HOVERED[4] = {0.4f, 0.4f, 1, 1};
-    const float NORMAL[4] = {0.8f, 0.8f, 0.8f, 1};
     bool custom = button->color[3] != 0;
     for (int i = 0; i < 4; i++) {
         if (button->disabled)
@@ -26,7 +28,7 @@ void button_color(const Button *button, bool hovered, float out[4])
         else if (custom)
             out[i] = hovered ? button->color[i] * 0.7f : button->color[i];
         else
-            out[i] = hovered ? HOVERED[i] : NORMAL[i];
+            out[i] = hovered ? HOVERED[i] : LIGHT_GREY[i];
     }
 }
 
@@ -237,8 +239,7 @@ void text_box_draw(const TextBox *box, Graphics *g, Vec2 mouse)
     Rect rect = text_box_rect(box, font);
     float left = rect.corner.x, right = left + rect.size.x;
     float bottom = rect.corner.y, top = bottom + rect.size.y;
-    const float DEFAULT_COLOR[4] = {0.8f, 0.8f, 0.8f, 1};
-    const float *color = box->color[3] != 0 ? box->color : DEFAULT_COLOR;
+    const float *color = box->color[3] != 0 ? box->color : LIGHT_GREY;
     float shade = box->focused ? 0.4f : point_in_rect(rect.corner, rect.size, mouse) ? 0.8f : 0.5f;
 
     // the end of a long text stays beside the cursor, just inside the right edge
@@ -249,7 +250,7 @@ void text_box_draw(const TextBox *box, Graphics *g, Vec2 mouse)
     vertex_color(batch, color[0] * shade, color[1] * shade, color[2] * shade, color[3] * shade * 0.9f);
     quad_vertices(batch, left, bottom, right, top);
     if (box->focused) {
-        vertex_color(batch, 0.8f, 0.8f, 0.8f, 1);
+        vertex_color(batch, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
         quad_vertices(batch, cursor, bottom, cursor + 0.0025f, top);
     }
     vertex_end(batch);

@@ -16,7 +16,6 @@ namespace {
 const float ADD_COLOR[4] = {0.5f, 1, 0.5f, 1};
 const float REMOVE_COLOR[4] = {1, 0.5f, 0.5f, 1};
 const float FIELD_COLOR[4] = {1, 1, 0.6f, 1};
-const float LIGHT_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
 
 constexpr int32_t POINTS_MIN = 0, POINTS_MAX = MAX_TURN_POINTS, POINTS_DEFAULT = 150;
 constexpr int32_t INCREMENT_MIN = -MAX_TURN_POINTS, INCREMENT_MAX = MAX_TURN_POINTS, INCREMENT_DEFAULT = 25;
@@ -284,7 +283,7 @@ void editor_draw(AppState *app, const Button resize[RESIZE_BUTTON_COUNT])
 
     // the grid's bounding box, one pixel either side of its edges
     float r = game->hex_size;
-    float pixel = 1.0f / float(g->window_height);
+    float pixel = pixel_size(g);
     vertex_begin(&g->vertices, GL_QUADS);
     vertex_color(&g->vertices, 1, 1, 1, 0.5f);
     draw_rect_outline(&g->vertices, game->view_x, game->view_y, float(game->width * 3 + 1) * r / 2,
@@ -414,7 +413,7 @@ void prompt_frame(Platform *platform)
     untextured_quad(&g->vertices, centre - 0.4f, 0.1f, centre + 0.4f, 0.9f, PANEL);
     vertex_begin(&g->vertices, GL_QUADS);
     vertex_color(&g->vertices, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
-    draw_rect_outline(&g->vertices, centre - 0.4f, 0.1f, 0.8f, 0.8f, 1.0f / float(g->window_height));
+    draw_rect_outline(&g->vertices, centre - 0.4f, 0.1f, 0.8f, 0.8f, pixel_size(g));
     vertex_end(&g->vertices);
     text_line_centered(&g->vertices, &g->font, PROMPT_TITLES[dialog], Vec2{centre, 0.875f}, LIGHT_GREY);
 

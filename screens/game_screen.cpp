@@ -15,7 +15,6 @@ struct GameResult {
 static const float POINTS_COLOR[4] = {1, 1, 0.6f, 1};
 static const float PENDING_COLOR[4] = {1, 1, 1, 0.9f};
 static const float QUEUED_COLOR[4] = {1, 1, 1, 0.7f};
-static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 
 // The board fills the window below its top tenth.
 static Vec2 board_top_right(const AppState *app)
@@ -228,7 +227,7 @@ static void game_screen_draw(AppState *app, const GameResult &result)
     // whose turn it is, or which player this machine was
     bool planning = game->turn_state == TURN_PLANNING;
     bool network_over = game->turn_state == TURN_GAME_OVER && game->mode == MODE_NETWORK;
-    const float *square = GREY;
+    const float *square = MID_GREY;
     if ((planning || network_over) && game->controlled_player < PLAYER_COUNT)
         square = PLAYER_COLORS[game->controlled_player];
     untextured_quad(&g->vertices, 0.01f, 0.91f, 0.09f, 0.99f, square);

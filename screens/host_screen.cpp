@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static const float HOST_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
-
 void host_start(AppState *app, const PlatformServices *services)
 {
     app->game.controlled_player = uint8_t(rand() % 2);
@@ -93,6 +91,6 @@ void host_screen_frame(Platform *platform)
     char line[16 + JOIN_CODE_SIZE];
     snprintf(line, sizeof line, "Join code: %s", code);
     float centre = g->aspect / 2;
-    text_line_centered(&g->vertices, &g->title_font, line, {centre, 0.3f}, HOST_GREY);
-    text_line_centered(&g->vertices, &g->title_font, "Waiting for someone to join...", {centre, 0.7f}, HOST_GREY);
+    text_line_centered(&g->vertices, &g->title_font, line, {centre, 0.3f}, LIGHT_GREY);
+    text_line_centered(&g->vertices, &g->title_font, "Waiting for someone to join...", {centre, 0.7f}, LIGHT_GREY);
 }

@@ -2,8 +2,6 @@
 // answer, which is either a refusal or the game to play.
 #include "screens/screens.h"
 
-static const float JOIN_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
-
 static void join_submit(AppState *app, const PlatformServices *services)
 {
     NetAddress host;
@@ -49,7 +47,7 @@ void join_screen_frame(Platform *platform)
             break;
         }
 
-    text_line_centered(&g->vertices, &g->title_font, "Join a local network game", {g->aspect / 2, 0.55f}, JOIN_GREY);
+    text_line_centered(&g->vertices, &g->title_font, "Join a local network game", {g->aspect / 2, 0.55f}, LIGHT_GREY);
     text_box_draw(box, g, app->input.mouse);
 }
 
@@ -112,5 +110,5 @@ void connecting_screen_frame(Platform *platform)
     AppState *app = app_state(platform);
     Graphics *g = &app->graphics;
     connecting_update(app, &platform->services);
-    text_line_centered(&g->vertices, &g->title_font, "Connecting...", {g->aspect / 2, 0.5f}, JOIN_GREY);
+    text_line_centered(&g->vertices, &g->title_font, "Connecting...", {g->aspect / 2, 0.5f}, LIGHT_GREY);
 }

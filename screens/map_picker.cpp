@@ -36,7 +36,7 @@ static PickerLayout picker_layout(AppState *app, float bottom, float top, float 
     l.right = l.centre + width / 2;
     l.top = top;
     l.row_height = 1.5f * g->font.size;
-    l.pixel = 1.0f / float(g->window_height);
+    l.pixel = pixel_size(g);
     l.rows = l.row_height > 0 ? int32_t((top - bottom) / l.row_height) : 0;
 
     if (picker->scroll > l.count - l.rows)
@@ -220,7 +220,7 @@ static void rows_draw(VertexBatch *batch, const PickerLayout &l, int32_t hovered
         float row_top = l.top - float(i) * l.row_height;
         vertex_color(batch, 0.2f, 0.2f, 0.2f, 1);
         vertex_pos(batch, l.left, row_top);
-        vertex_color(batch, 0.8f, 0.8f, 0.8f, 1);
+        vertex_color(batch, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
         vertex_pos(batch, middle, row_top);
         vertex_pos(batch, middle, row_top);
         vertex_color(batch, 0.2f, 0.2f, 0.2f, 1);
@@ -241,10 +241,9 @@ static void rows_draw(VertexBatch *batch, const PickerLayout &l, int32_t hovered
 
 static void names_draw(AppState *app, const PickerLayout &l)
 {
-    static const float NAME_COLOR[4] = {0.8f, 0.8f, 0.8f, 1};
     Graphics *g = &app->graphics;
     textured_batch_begin(&g->vertices, g->font.texture);
-    vertex_color(&g->vertices, NAME_COLOR[0], NAME_COLOR[1], NAME_COLOR[2], NAME_COLOR[3]);
+    vertex_color(&g->vertices, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
     for (int32_t i = 0; i < l.rows && l.scroll + i < l.count; i++) {
         char shown[MAP_RESULT_NAME_SIZE];
         copy_name(shown, map_listing_name(&app->picker.listing, l.scroll + i));
@@ -270,8 +269,7 @@ static void picker_draw(AppState *app, const PickerLayout &l, const TextBox *sea
     if (search)
         text_box_draw(search, g, app->input.mouse);
     if (l.count == 0) {
-        static const float GREY[4] = {0.5f, 0.5f, 0.5f, 1};
-        text_line_centered(&g->vertices, &g->font, "No results.", {l.centre, l.top}, GREY);
+        text_line_centered(&g->vertices, &g->font, "No results.", {l.centre, l.top}, MID_GREY);
         return;
     }
     if (l.scrollable)

@@ -35,6 +35,5 @@ void map_select_frame(Platform *platform)
         search->text[0] = 0;
     }
 
-    static const float TITLE[4] = {0.8f, 0.8f, 0.8f, 1};
-    text_line_centered(&g->vertices, &g->title_font, "Select a map", {g->aspect / 2, 0.95f}, TITLE);
+    text_line_centered(&g->vertices, &g->title_font, "Select a map", {g->aspect / 2, 0.95f}, LIGHT_GREY);
 }

@@ -72,7 +72,7 @@ void banner_quad(Graphics *g, float low, float high)
 // two pixels whole.
 void title_banner_draw(Graphics *g)
 {
-    float pixel = 1.0f / float(g->window_height);
+    float pixel = pixel_size(g);
     program_use(g, g->title_program, g->title_transform);
     vertex_begin(&g->vertices, GL_QUADS);
     vertex_color(&g->vertices, 0.5f, 0.4f, 1, 1);
