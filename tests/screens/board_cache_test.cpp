@@ -263,6 +263,40 @@ void zoomed_and_panned(Session &s)
     s.frame();
 }
 
+// Zoomed in and panned to the lower-left limit, the grid's corner sits in
+// the middle of the board's area; zoomed out a notch around a point up and
+// to the right of it, the corner stays where it is. Without labels only the
+// hexes' size tells that picture from the one before.
+void zoomed_out_at_the_corner(Session &s)
+{
+    game_start(s, "Big Battle", false);
+    AppState *app = s.app();
+    Game *game = s.game();
+    Vec2 middle = {app->graphics.aspect / 2, 0.45f};
+    s.host().move(middle.x, middle.y);
+    for (int i = 0; i < 3; i++)
+        s.host().wheel(1);
+    s.frame();
+    s.host().hold(KEY_LEFT);
+    s.host().hold(KEY_DOWN);
+    s.frames(12, 0.25);
+    s.host().release(KEY_LEFT);
+    s.host().release(KEY_DOWN);
+    s.frames(3);
+    ASSERT_EQ(game->view.centre_x, 0.0f);
+    ASSERT_EQ(game->view.centre_y, 0.0f);
+
+    float r = game->hex_size;
+    Vec2 corner = {game->view_x, game->view_y};
+    s.host().move(middle.x + 0.3f, middle.y + 0.2f);
+    s.host().wheel(-1);
+    s.frames(4);
+    ASSERT_GT(game->view.zoom, 1.0f);
+    ASSERT_LT(game->hex_size, r);
+    ASSERT_EQ(game->view_x, corner.x);
+    ASSERT_EQ(game->view_y, corner.y);
+}
+
 // Every cell a tile and a zelk, both players' lists full; then zoomed in
 // until the labels show.
 void worst_board(Session &s)
@@ -490,6 +524,7 @@ const Scene kScenes[] = {
     {"WindowResized", window_resized},
     {"ResolutionSteps", resolution_steps},
     {"ZoomedAndPanned", zoomed_and_panned},
+    {"ZoomedOutAtTheCorner", zoomed_out_at_the_corner},
     {"WorstBoard", worst_board},
     {"GameOver", game_over},
     {"TextureLost", texture_lost},
