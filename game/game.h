@@ -4,6 +4,10 @@
 // tiles and objects, both players' zelks, the point budget and the queued
 // actions. Everything is fixed-size; nothing here allocates. Short-lived
 // buffers come from the `ScratchArena`, whose top the frame resets.
+//
+// It knows nothing of the window, files, the network or the screens: the
+// rules change only the `Game` and the arena they are handed, and tell the
+// caller what became of an action.
 #pragma once
 
 #include <stdint.h>
