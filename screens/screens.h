@@ -134,22 +134,16 @@ struct AppState {
     uint8_t show_back;
     const char *back_label;      // null: "Back"
 
-    Link link;
+    Link link;                   // the network connection
     NetScreens net;
-
     Settings settings;
-
     Game game;                   // the current game; also the map being edited
-
     EditorState editor;          // the map editor
-
     Menu main_menu, settings_menu;
     PickerState picker;
-
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
     StatusLine status;
     ErrorScreen error;
-
     Graphics graphics;           // all that drawing keeps, and the window's size
 };
 static_assert(sizeof(AppState) <= PLATFORM_MEMORY_SIZE, "AppState must fit the memory block");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Layers run one way: a file of a folder includes headers of its own folder
 # and of the folders below it, never of one above it or beside it, and no
-# header below the screens speaks of AppState. Lists every breach and fails
-# when there is one. tools/ and tests/ may include anything.
+# header below the screens speaks of AppState; and every folder the build
+# takes in has its place. Lists every breach and fails when there is one.
+# tools/ and tests/ may include anything.
 #
 # Usage: include_layers.sh SOURCE_FOLDER
 set -uo pipefail
@@ -61,6 +62,16 @@ for folder in ${layers[*]}; do
         fi
     done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 done
+
+# a folder the build takes in stands somewhere: a new one is placed above
+# before its files are checked
+if [ -f "$root/CMakeLists.txt" ]; then
+    while IFS= read -r sub; do
+        top=${sub%%/*}
+        [ -n "${rank[$top]+set}" ] || [ "$top" = desktop ] ||
+            breach "CMakeLists.txt: $top/ is built but has no place in the layers"
+    done < <(sed -n 's/^[[:space:]]*add_subdirectory(\([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
+fi
 
 if [ "$breaches" -gt 0 ]; then
     echo "$breaches breaches of the layers (${layers[*]}, lowest first)" >&2

@@ -19,7 +19,9 @@ lawful_tree() {
         printf '#include "%s/%s.h"\n' "$folder" "$folder" >"$tree/$folder/$folder.cpp"
         [ -n "$below" ] && printf '#include "%s/%s.h"\n' "$below" "$below" >>"$tree/$folder/$folder.cpp"
         case $folder in net | maplib) ;; *) below=$folder ;; esac
+        printf 'add_subdirectory(%s)\n' "$folder" >>"$tree/CMakeLists.txt"
     done
+    printf 'add_subdirectory(desktop)\nadd_subdirectory(tests/fuzz)\n' >>"$tree/CMakeLists.txt"
 }
 
 # file | its text | refused (1) or allowed (0) | what the refusal must say
@@ -30,6 +32,7 @@ cases=(
     "host/main.cpp|#include \"tests/test_host.h\"|1|which stands above host/"
     "net/net.h|struct AppState;|1|speaks of AppState"
     "screens/ai_turn.cpp|#include \"ai/ai.h\"|1|has no place in the layers"
+    "CMakeLists.txt|add_subdirectory(ai)|1|ai/ is built but has no place in the layers"
     "host/sockets.cpp|#include <net/if.h>|0|"
     "screens/frame.cpp|#include \"render/render.h\"|0|"
     "screens/screens.h|struct AppState {};|0|"
