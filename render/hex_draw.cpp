@@ -6,10 +6,8 @@
 
 namespace {
 
-void hex_vertex(Graphics *g, Vec2 position, const float color[4], float bias)
+void hex_vertex(VertexBatch *batch, Vec2 position, const float color[4])
 {
-    VertexBatch *batch = &g->vertices;
-    vertex_attrib(batch, &g->gl, g->hex_v_bias, bias);
     vertex_color(batch, color[0], color[1], color[2], color[3]);
     vertex_pos(batch, position.x, position.y);
 }
@@ -151,11 +149,17 @@ void hex_draw(Graphics *g, Vec2 centre, float r, const float color[4])
         {centre.x + r, centre.y},            {centre.x + 0.5f * r, centre.y - h},
         {centre.x - 0.5f * r, centre.y - h}, {centre.x - r, centre.y},
     };
+    // the shader's bevel: none at the centre, all of it at the corners
+    VertexBatch *batch = &g->vertices;
+    const GlProcs *gl = &g->gl;
+    int32_t bias = g->hex_v_bias;
     for (int i = 0; i < 6; i++) {
         int next = (i + 1) % 6;
-        hex_vertex(g, centre, color, 0);
-        hex_vertex(g, corners[i], i % 2 ? dark : color, 1);
-        hex_vertex(g, corners[next], next % 2 ? dark : color, 1);
+        vertex_attrib(batch, gl, bias, 0);
+        hex_vertex(batch, centre, color);
+        vertex_attrib(batch, gl, bias, 1);
+        hex_vertex(batch, corners[i], i % 2 ? dark : color);
+        hex_vertex(batch, corners[next], next % 2 ? dark : color);
     }
 }
 
