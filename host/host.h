@@ -204,19 +204,25 @@ enum { NET_BASE_PORT = 4912, NET_PORT_TRIES = 16, NET_ERROR_SIZE = 256 };
 enum { NET_PEER_LEFT = -2 };
 
 // One network adapter as far as the address search cares.
+enum { NET_ADAPTER_NAME_SIZE = 16 };
 struct NetAdapter {
-    uint32_t address;  // first IPv4 unicast address, as in `NetAddress`
+    char name[NET_ADAPTER_NAME_SIZE];
+    uint32_t address;    // first IPv4 unicast address, as in `NetAddress`
     bool up;
-    bool running;      // has a link: a bridge that is up without one reaches nobody
+    bool running;        // has a link: a bridge that is up without one reaches nobody
     bool loopback;
+    bool tunnel;         // a VPN's or other tunnel: it leads to one far network, not to the machines around
+    bool default_route;  // the route to the rest of the world leaves by it
 };
 
 // The machine's IPv4 adapters in the system's order; false when the list
 // cannot be had. At most `capacity` are written.
 typedef bool (*NetAdapterSource)(NetAdapter *adapters, int32_t capacity, int32_t *count);
 bool net_system_adapters(NetAdapter *adapters, int32_t capacity, int32_t *count);
-// The last adapter that is up, running and not a loopback wins; false when
-// none counts.
+// The address the join code names: of the adapters that are up, running and
+// neither loopback nor a tunnel, the one the default route leaves by, else
+// one with a private address, else any; among equals the last listed. False
+// when none counts.
 bool net_pick_local_address(const NetAdapter *adapters, int32_t count, uint32_t *address);
 
 Connection *server_open(NetAddress *out);

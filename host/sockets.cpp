@@ -43,6 +43,9 @@ const char *net_last_error(void)
     return net_error;
 }
 
+// A connection that could not be made, at once or later, with the system's reason.
+static const char CONNECT_FAILED[] = "Couldn't reach a game at that code: %s.";
+
 static Connection *connection_new(void)
 {
     Connection *c = static_cast<Connection *>(calloc(1, sizeof(Connection)));
@@ -65,6 +68,22 @@ static bool would_block(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+// A non-blocking IPv4 stream socket; -1, the reason told, when there is none.
+static int open_stream_socket(void)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        set_net_error("Couldn't create a socket: %s.", strerror(errno));
+        return -1;
+    }
+    if (!set_non_blocking(fd)) {
+        set_net_error("Couldn't make a socket non-blocking: %s.", strerror(errno));
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Messages are small and each waits for an answer: Nagle's algorithm would
 // hold one back until the last is acknowledged, a delayed ACK later.
 static void send_at_once(int fd)
@@ -80,16 +99,68 @@ static void close_socket(int *fd)
     *fd = NO_SOCKET;
 }
 
+// 10/8, 172.16/12 and 192.168/16: the addresses a home or office network
+// hands out, and what a joiner beside us is most likely to reach.
+static bool is_private_address(uint32_t address)
+{
+    uint8_t b0 = uint8_t(address), b1 = uint8_t(address >> 8);
+    return b0 == 10 || (b0 == 172 && (b1 & 0xf0) == 16) || (b0 == 192 && b1 == 168);
+}
+
 bool net_pick_local_address(const NetAdapter *adapters, int32_t count, uint32_t *address)
 {
-    bool found = false;
+    int rank_found = -1;
     for (int32_t i = 0; i < count; i++) {
-        if (!adapters[i].up || !adapters[i].running || adapters[i].loopback)
+        const NetAdapter &a = adapters[i];
+        if (!a.up || !a.running || a.loopback || a.tunnel)
             continue;
-        *address = adapters[i].address;  // the last one in the system's order wins
-        found = true;
+        int rank = a.default_route ? 2 : is_private_address(a.address) ? 1 : 0;
+        if (rank >= rank_found) {
+            *address = a.address;
+            rank_found = rank;
+        }
     }
+    return rank_found >= 0;
+}
+
+// The address the system would send from to the rest of the world: a UDP
+// socket "connected" to an address outside any local network asks the
+// routing table, and sends nothing. False without a default route.
+static bool default_route_address(uint32_t *address)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in far;
+    memset(&far, 0, sizeof far);
+    far.sin_family = AF_INET;
+    far.sin_port = htons(9);
+    inet_pton(AF_INET, "192.0.2.1", &far.sin_addr);  // documentation only, never routed apart
+    sockaddr_in near;
+    socklen_t size = sizeof near;
+    bool found = connect(fd, reinterpret_cast<const sockaddr *>(&far), sizeof far) == 0 &&
+                 getsockname(fd, reinterpret_cast<sockaddr *>(&near), &size) == 0 &&
+                 near.sin_addr.s_addr != htonl(INADDR_ANY);
+    if (found)
+        memcpy(address, &near.sin_addr.s_addr, 4);
+    close(fd);
     return found;
+}
+
+// Tun and tap devices, what VPNs are made of, whatever flags they show.
+static bool is_tun_device(const char *name)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/sys/class/net/%s/tun_flags", name);
+    return access(path, F_OK) == 0;
+}
+
+static int32_t adapter_named(const NetAdapter *adapters, int32_t count, const char *name)
+{
+    for (int32_t i = 0; i < count; i++)
+        if (strncmp(adapters[i].name, name, NET_ADAPTER_NAME_SIZE - 1) == 0)
+            return i;
+    return -1;
 }
 
 bool net_system_adapters(NetAdapter *adapters, int32_t capacity, int32_t *count)
@@ -97,24 +168,28 @@ bool net_system_adapters(NetAdapter *adapters, int32_t capacity, int32_t *count)
     struct ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;
+    uint32_t route_address = 0;
+    bool routed = default_route_address(&route_address);
     // getifaddrs gives one entry per address; an adapter counts with its first
-    const char *names[MAX_ADAPTERS];
     *count = 0;
     for (struct ifaddrs *entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
             continue;
-        bool seen = false;
-        for (int32_t i = 0; i < *count; i++)
-            seen |= strcmp(names[i], entry->ifa_name) == 0;
-        if (seen || *count >= capacity || *count >= MAX_ADAPTERS)
-            continue;
         const sockaddr_in *ip = reinterpret_cast<const sockaddr_in *>(entry->ifa_addr);
-        NetAdapter &adapter = adapters[*count];
-        memcpy(&adapter.address, &ip->sin_addr.s_addr, 4);
-        adapter.up = (entry->ifa_flags & IFF_UP) != 0;
-        adapter.running = (entry->ifa_flags & IFF_RUNNING) != 0;
-        adapter.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
-        names[(*count)++] = entry->ifa_name;
+        int32_t i = adapter_named(adapters, *count, entry->ifa_name);
+        if (i < 0 && *count < capacity) {
+            i = (*count)++;
+            NetAdapter &adapter = adapters[i];
+            memset(&adapter, 0, sizeof adapter);
+            snprintf(adapter.name, sizeof adapter.name, "%s", entry->ifa_name);
+            memcpy(&adapter.address, &ip->sin_addr.s_addr, 4);
+            adapter.up = (entry->ifa_flags & IFF_UP) != 0;
+            adapter.running = (entry->ifa_flags & IFF_RUNNING) != 0;
+            adapter.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
+            adapter.tunnel = (entry->ifa_flags & IFF_POINTOPOINT) != 0 || is_tun_device(entry->ifa_name);
+        }
+        if (i >= 0 && routed && memcmp(&route_address, &ip->sin_addr.s_addr, 4) == 0)
+            adapters[i].default_route = true;
     }
     freeifaddrs(list);
     return true;
@@ -141,15 +216,8 @@ Connection *server_open_from(NetAddress *out, NetAdapterSource source)
         free(server);
         return nullptr;
     }
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = open_stream_socket();
     if (fd < 0) {
-        set_net_error("Couldn't create socket.");
-        free(server);
-        return nullptr;
-    }
-    if (!set_non_blocking(fd)) {
-        set_net_error("Couldn't set socket to non-blocking mode.");
-        close(fd);
         free(server);
         return nullptr;
     }
@@ -166,7 +234,7 @@ Connection *server_open_from(NetAddress *out, NetAdapterSource source)
         local.sin_port = htons(out->port);
         if (bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0) {
             if (listen(fd, SOMAXCONN) != 0) {
-                set_net_error("Couldn't listen on port %u.", unsigned(out->port));
+                set_net_error("Couldn't listen on port %u: %s.", unsigned(out->port), strerror(errno));
                 close(fd);
                 free(server);
                 return nullptr;
@@ -175,7 +243,7 @@ Connection *server_open_from(NetAddress *out, NetAdapterSource source)
             return server;
         }
         if (errno != EADDRINUSE) {
-            set_net_error("Couldn't bind socket to port %u.", unsigned(out->port));
+            set_net_error("Couldn't bind a socket to port %u: %s.", unsigned(out->port), strerror(errno));
             close(fd);
             free(server);
             return nullptr;
@@ -220,7 +288,7 @@ static int32_t socket_send(int fd, const void *data, int32_t count)
         return 0;
     if (errno == EPIPE || errno == ECONNRESET)
         return peer_left();
-    set_net_error("Error sending data over the internet (error code %d).", errno);
+    set_net_error("Couldn't send to the other player: %s.", strerror(errno));
     return -1;
 }
 
@@ -235,7 +303,7 @@ static int32_t socket_receive(int fd, void *buffer, int32_t capacity)
         return 0;
     if (errno == ECONNRESET)
         return peer_left();
-    set_net_error("Error receiving data over the internet (error code %d).", errno);
+    set_net_error("Couldn't receive from the other player: %s.", strerror(errno));
     return -1;
 }
 
@@ -268,15 +336,8 @@ Connection *client_open(const NetAddress *address)
         set_net_error("Out of memory.");
         return nullptr;
     }
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = open_stream_socket();
     if (fd < 0) {
-        set_net_error("Error creating socket.");
-        free(client);
-        return nullptr;
-    }
-    if (!set_non_blocking(fd)) {
-        set_net_error("Error setting socket to non-blocking.");
-        close(fd);
         free(client);
         return nullptr;
     }
@@ -290,7 +351,7 @@ Connection *client_open(const NetAddress *address)
     if (connect(fd, to, sizeof client->server_address) == 0 || errno == EISCONN) {
         client->connected = true;
     } else if (errno != EINPROGRESS && errno != EAGAIN) {
-        set_net_error("Error connecting to server.");
+        set_net_error(CONNECT_FAILED, strerror(errno));
         client_close(client);
         return nullptr;
     }
@@ -319,7 +380,7 @@ int32_t client_poll_connect(Connection *client)
     }
     if (error == EINPROGRESS || error == EALREADY || error == EINTR)
         return 0;
-    set_net_error("Error connecting to server (code %d).", error);
+    set_net_error(CONNECT_FAILED, strerror(error));
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -19,14 +20,27 @@
 
 namespace {
 
-// Adapters as the tables spell them: address, up, running, loopback.
-const bool UP = true, DOWN = false, RUNNING = true, NO_LINK = false, LOOP = true, LAN = false;
+// What the system says of an adapter in the tables.
+enum AdapterFlag { UP = 1, RUNNING = 2, LOOP = 4, TUNNEL = 8, DEFAULT_ROUTE = 16, WORKING = UP | RUNNING };
+
+NetAdapter adapter(const char *name, uint32_t address, int flags)
+{
+    NetAdapter a = {};
+    snprintf(a.name, sizeof a.name, "%s", name);
+    a.address = address;
+    a.up = flags & UP;
+    a.running = flags & RUNNING;
+    a.loopback = flags & LOOP;
+    a.tunnel = flags & TUNNEL;
+    a.default_route = flags & DEFAULT_ROUTE;
+    return a;
+}
 
 bool loopback_only(NetAdapter *adapters, int32_t, int32_t *count)
 {
-    adapters[0] = {LOOPBACK, UP, RUNNING, LOOP};
-    adapters[1] = {ipv4(192, 168, 0, 9), DOWN, NO_LINK, LAN};
-    adapters[2] = {ipv4(172, 17, 0, 1), UP, NO_LINK, LAN};  // a bridge without a link
+    adapters[0] = adapter("lo", LOOPBACK, WORKING | LOOP);
+    adapters[1] = adapter("eth0", ipv4(192, 168, 0, 9), 0);
+    adapters[2] = adapter("docker0", ipv4(172, 17, 0, 1), UP);  // a bridge without a link
     *count = 3;
     return true;
 }
@@ -95,32 +109,49 @@ std::string receive_all(Connection *c, int32_t (*receive)(Connection *, void *, 
     return got;
 }
 
-TEST(LocalAddress, LastAdapterThatCountsWins)
+TEST(LocalAddress, TheAdapterThatReachesTheOtherMachine)
 {
+    const NetAdapter lo = adapter("lo", LOOPBACK, WORKING | LOOP);
     const struct {
+        const char *name;
         std::vector<NetAdapter> adapters;
-        bool found;
-        uint32_t address;
+        uint32_t address;  // 0: none counts
     } cases[] = {
-        {{}, false, 0},
-        {{{LOOPBACK, UP, RUNNING, LOOP}}, false, 0},
-        {{{ipv4(10, 0, 0, 5), DOWN, NO_LINK, LAN}}, false, 0},
-        {{{ipv4(10, 0, 0, 5), DOWN, RUNNING, LAN}}, false, 0},
-        {{{ipv4(10, 0, 0, 5), UP, NO_LINK, LAN}}, false, 0},
-        {{{ipv4(10, 0, 0, 5), UP, RUNNING, LAN}}, true, ipv4(10, 0, 0, 5)},
-        {{{ipv4(10, 0, 0, 5), UP, RUNNING, LAN}, {ipv4(192, 168, 0, 37), UP, RUNNING, LAN}},
-         true, ipv4(192, 168, 0, 37)},
-        {{{ipv4(10, 0, 0, 5), UP, RUNNING, LAN}, {LOOPBACK, UP, RUNNING, LOOP},
-          {ipv4(172, 16, 1, 2), DOWN, NO_LINK, LAN}},
-         true, ipv4(10, 0, 0, 5)},
-        // a container bridge that is up without a link, last in the list, is passed over
-        {{{ipv4(192, 168, 0, 37), UP, RUNNING, LAN}, {ipv4(172, 17, 0, 1), UP, NO_LINK, LAN}},
-         true, ipv4(192, 168, 0, 37)},
+        {"no adapters", {}, 0},
+        {"loopback alone", {lo}, 0},
+        {"down, no link", {lo, adapter("eth0", ipv4(10, 0, 0, 5), 0)}, 0},
+        {"down with a link", {adapter("eth0", ipv4(10, 0, 0, 5), RUNNING)}, 0},
+        {"a bridge up without a link", {adapter("docker0", ipv4(172, 17, 0, 1), UP | DEFAULT_ROUTE)}, 0},
+        {"a VPN alone, even with the default route",
+         {lo, adapter("tun0", ipv4(10, 8, 0, 6), WORKING | TUNNEL | DEFAULT_ROUTE)}, 0},
+        {"one working adapter", {lo, adapter("eth0", ipv4(10, 0, 0, 5), WORKING)}, ipv4(10, 0, 0, 5)},
+        {"a laptop: the default route's adapter over a later bridge, a VPN and a bridge without a link",
+         {lo, adapter("wlan0", ipv4(192, 168, 1, 20), WORKING | DEFAULT_ROUTE),
+          adapter("docker0", ipv4(172, 17, 0, 1), WORKING), adapter("virbr0", ipv4(192, 168, 122, 1), UP),
+          adapter("tun0", ipv4(10, 8, 0, 2), WORKING | TUNNEL)},
+         ipv4(192, 168, 1, 20)},
+        {"the default route on a public address over a later private bridge",
+         {adapter("eth0", ipv4(203, 0, 113, 5), WORKING | DEFAULT_ROUTE),
+          adapter("docker0", ipv4(172, 17, 0, 1), WORKING)},
+         ipv4(203, 0, 113, 5)},
+        {"a VPN holding the default route gives way to the local network",
+         {lo, adapter("eth0", ipv4(192, 168, 0, 37), WORKING),
+          adapter("wg0", ipv4(10, 66, 0, 2), WORKING | TUNNEL | DEFAULT_ROUTE)},
+         ipv4(192, 168, 0, 37)},
+        {"no default route: a private address over a later public one",
+         {adapter("eth0", ipv4(192, 168, 0, 37), WORKING), adapter("eth1", ipv4(203, 0, 113, 5), WORKING),
+          adapter("eth2", ipv4(169, 254, 7, 1), WORKING)},
+         ipv4(192, 168, 0, 37)},
+        {"every private range", {adapter("a", ipv4(172, 31, 9, 9), WORKING), adapter("b", ipv4(172, 32, 0, 1), WORKING)},
+         ipv4(172, 31, 9, 9)},
+        {"among equals the last listed", {adapter("eth0", ipv4(10, 0, 0, 5), WORKING),
+                                           adapter("eth1", ipv4(192, 168, 0, 37), WORKING)},
+         ipv4(192, 168, 0, 37)},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.adapters.size() << " adapters, want " << std::hex << c.address);
+        SCOPED_TRACE(c.name);
         uint32_t address = 0;
-        EXPECT_EQ(net_pick_local_address(c.adapters.data(), int32_t(c.adapters.size()), &address), c.found);
+        EXPECT_EQ(net_pick_local_address(c.adapters.data(), int32_t(c.adapters.size()), &address), c.address != 0);
         EXPECT_EQ(address, c.address);
     }
 }
@@ -173,10 +204,32 @@ std::string adapters_in_fresh_namespace()
     if (!net_pick_local_address(adapters, count, &address) ||
         (address != ipv4(10, 77, 0, 1) && address != ipv4(10, 77, 0, 2)))
         return "no end of the working pair was picked";
+    if (near->default_route || far->default_route)
+        return "a default route was seen where there is none";
+
+    // the default route leaves by the end listed first, which now wins
+    if (system("ip route add default dev zelks0") != 0)
+        return "could not add the default route";
+    net_system_adapters(adapters, 64, &count);
+    if (!near->default_route || far->default_route)
+        return "the default route's adapter is not the one marked";
+    if (!net_pick_local_address(adapters, count, &address) || address != ipv4(10, 77, 0, 1))
+        return "the default route's adapter was not picked";
+
+    // a tunnel is never the local network
+    if (system("ip tuntap add dev zelkstun mode tun && ip addr add 10.78.0.1/24 dev zelkstun &&"
+               " ip link set zelkstun up") != 0)
+        return "could not set up the tun device";
+    net_system_adapters(adapters, 64, &count);
+    const NetAdapter *tun = nullptr;
+    for (int32_t i = 0; i < count; i++)
+        tun = adapters[i].address == ipv4(10, 78, 0, 1) ? &adapters[i] : tun;
+    if (!tun || !tun->tunnel || strcmp(tun->name, "zelkstun") != 0)
+        return "the tun device is not listed as a tunnel";
     return "";
 }
 
-TEST(LocalAddress, SystemListPassesOverAdaptersWithoutALink)
+TEST(LocalAddress, SystemListKnowsLinksRoutesAndTunnels)
 {
     ASSERT_EQ(geteuid(), 0u) << "this test makes a network namespace of its own and must run as root";
     int out[2];
@@ -356,13 +409,13 @@ TEST(Connection, RefusedConnectIsReported)
     NetAddress to = {LOOPBACK, ntohs(bound.sin_port), 0};
     Connection *client = client_open(&to);
     if (!client) {
-        EXPECT_STREQ(net_last_error(), "Error connecting to server.");
+        EXPECT_STREQ(net_last_error(), "Couldn't reach a game at that code: Connection refused.");
         return;
     }
     int32_t result = 0;
     ASSERT_TRUE(eventually([&] { return (result = client_poll_connect(client)) != 0; }));
     EXPECT_EQ(result, -1);
-    EXPECT_STREQ(net_last_error(), "Error connecting to server (code 111).");
+    EXPECT_STREQ(net_last_error(), "Couldn't reach a game at that code: Connection refused.");
     client_close(client);
 }
 

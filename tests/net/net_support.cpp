@@ -42,7 +42,7 @@ std::string turn_bytes(const std::vector<Action> &actions)
 
 bool loopback_as_lan(NetAdapter *adapters, int32_t, int32_t *count)
 {
-    adapters[0] = {LOOPBACK, true, true, false};
+    adapters[0] = {"lo", LOOPBACK, true, true, false, false, false};
     *count = 1;
     return true;
 }
