@@ -35,12 +35,12 @@ void send_reset(Link *link)
     link->sent = 0;
 }
 
-// What a send or receive that failed tells; `doing` is "sending" or "receiving".
-Status transfer_failure(const PlatformServices *services, int32_t result, const char *doing)
+// What a send or receive that failed tells: the services word the reason.
+Status transfer_failure(const PlatformServices *services, int32_t result)
 {
     if (result == NET_PEER_LEFT)
         return status_failed(false, "The other player left the game.");
-    return status_failed(false, "Error %s data over the internet: %s.", doing, services->last_error());
+    return status_failed(false, "%s", services->last_error());
 }
 
 uint32_t prefix_length(const uint8_t prefix[MESSAGE_PREFIX_SIZE])
@@ -50,8 +50,8 @@ uint32_t prefix_length(const uint8_t prefix[MESSAGE_PREFIX_SIZE])
 }
 
 // Up to two receives: the rest of the prefix, then, in the same frame once
-// the prefix is whole, the rest of the payload.
-Status pump_receive(Link *link, const PlatformServices *services, const LinkEnd &end)
+// the prefix is whole, the rest of the payload. `moved` is set when a byte came.
+Status pump_receive(Link *link, const PlatformServices *services, const LinkEnd &end, bool *moved)
 {
     if (!end.handle) {
         receive_reset(link);
@@ -62,8 +62,9 @@ Status pump_receive(Link *link, const PlatformServices *services, const LinkEnd 
                                 MESSAGE_PREFIX_SIZE - link->prefix_count);
         if (n < 0) {
             receive_reset(link);
-            return transfer_failure(services, n, "receiving");
+            return transfer_failure(services, n);
         }
+        *moved |= n > 0;
         link->prefix_count = uint8_t(link->prefix_count + n);
         if (link->prefix_count < MESSAGE_PREFIX_SIZE)
             return status_ok();
@@ -86,8 +87,9 @@ Status pump_receive(Link *link, const PlatformServices *services, const LinkEnd 
                             int32_t(link->receive_size - link->received));
     if (n < 0) {
         receive_reset(link);
-        return transfer_failure(services, n, "receiving");
+        return transfer_failure(services, n);
     }
+    *moved |= n > 0;
     link->received += uint64_t(n);
     if (link->received == link->receive_size) {
         link->receiving = 0;
@@ -98,7 +100,7 @@ Status pump_receive(Link *link, const PlatformServices *services, const LinkEnd 
 }
 
 // One send of whatever of the prefix and payload is not out yet.
-Status pump_send(Link *link, const PlatformServices *services, const LinkEnd &end)
+Status pump_send(Link *link, const PlatformServices *services, const LinkEnd &end, bool *moved)
 {
     if (link->send_size > MAX_MESSAGE_SIZE) {
         Status too_large = status_failed(true, "Error sending data: size of %lu exceeds maximum size of 65536\n",
@@ -114,12 +116,32 @@ Status pump_send(Link *link, const PlatformServices *services, const LinkEnd &en
     int32_t n = end.send(end.handle, link->send_buffer + link->sent, int32_t(total - link->sent));
     if (n < 0) {
         send_reset(link);
-        return transfer_failure(services, n, "sending");
+        return transfer_failure(services, n);
     }
+    *moved |= n > 0;
     link->sent += uint64_t(n);
     if (link->sent >= total)
         send_reset(link);
     return status_ok();
+}
+
+// A message begun that moves not a byte for STALL_TIME_LIMIT ends: the
+// other side has stopped answering, and nothing else would end the wait.
+// Waiting for a message that has not begun (the other side still planning)
+// has no limit.
+Status watch_for_stall(Link *link, bool moved, float dt)
+{
+    bool begun = link->sending || (link->receiving && link->prefix_count > 0);
+    if (moved || !begun) {
+        link->stall_time = 0;
+        return status_ok();
+    }
+    link->stall_time += dt;
+    if (link->stall_time < STALL_TIME_LIMIT)
+        return status_ok();
+    link_reset(link);
+    return status_failed(false, "The connection to the other player stalled: nothing moved for %d seconds.",
+                         int(STALL_TIME_LIMIT));
 }
 
 }  // namespace
@@ -149,22 +171,28 @@ ByteReader link_reader(const Link *link)
     return byte_reader(link->receive_buffer, link->receive_size);
 }
 
-Status link_pump(Link *link, const PlatformServices *services)
+Status link_pump(Link *link, const PlatformServices *services, float dt)
 {
     LinkEnd end = link_end(link, services);
-    Status status = link->receiving ? pump_receive(link, services, end) : status_ok();
+    bool moved = false;
+    Status status = link->receiving ? pump_receive(link, services, end, &moved) : status_ok();
     if (link->sending) {
-        Status sent = pump_send(link, services, end);
+        Status sent = pump_send(link, services, end, &moved);
         if (sent.failed)
             status = sent;
     }
-    return status;
+    if (status.failed) {
+        link->stall_time = 0;
+        return status;
+    }
+    return watch_for_stall(link, moved, dt);
 }
 
 void link_reset(Link *link)
 {
     receive_reset(link);
     send_reset(link);
+    link->stall_time = 0;
 }
 
 void link_close_server(Link *link, const PlatformServices *services)

@@ -24,6 +24,9 @@ enum { MAX_MESSAGE_SIZE = 65536, MESSAGE_PREFIX_SIZE = 4 };
 enum { NET_VERSION = 2, HELLO_SIZE = 6 };
 // Seconds an accepted joiner has to deliver its whole hello.
 constexpr float HELLO_TIME_LIMIT = 10.0f;
+// Seconds a message begun may go without a byte moving before the link
+// gives up on the other side.
+constexpr float STALL_TIME_LIMIT = 30.0f;
 // 13 hexadecimal digits and a NUL.
 enum { JOIN_CODE_SIZE = 14 };
 
@@ -40,6 +43,7 @@ struct Link {
     uint64_t received;
     uint64_t send_size;
     uint64_t sent;               // prefix and payload bytes sent so far
+    float stall_time;            // seconds a begun message has gone without a byte moving
     uint8_t send_buffer[MESSAGE_PREFIX_SIZE + MAX_MESSAGE_SIZE];
     uint8_t receive_buffer[MAX_MESSAGE_SIZE];
 };
@@ -53,11 +57,12 @@ void link_send(Link *link, uint64_t length);
 void link_expect(Link *link);
 // A reader over the last message received.
 ByteReader link_reader(const Link *link);
-// Once per frame, before any screen: moves the bytes of both directions. A
-// failed connection, a peer that left or a message too large for the
-// buffer ends what was in flight and is told; a failed send wins over a
-// failed receive of the same frame.
-Status link_pump(Link *link, const PlatformServices *services);
+// Once per frame, before any screen, with the seconds since the last:
+// moves the bytes of both directions. A failed connection, a peer that
+// left, a message too large for the buffer or one begun that has not moved
+// for STALL_TIME_LIMIT ends what was in flight and is told; a failed send
+// wins over a failed receive of the same frame.
+Status link_pump(Link *link, const PlatformServices *services, float dt);
 // Both directions idle, whatever was in flight.
 void link_reset(Link *link);
 // Closes both handles and idles both directions: nothing of a connection

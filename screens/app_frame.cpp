@@ -215,7 +215,7 @@ void app_frame(Platform *platform)
     if (!app->initialized)
         first_frame(app, platform);
     fonts_follow_window(app);
-    Status link = link_pump(&app->link, &platform->services);
+    Status link = link_pump(&app->link, &platform->services, app->input.dt);
     if (link.failed)
         show_error_status(app, SCREEN_MAIN_MENU, link);
 

@@ -41,7 +41,7 @@ void BM_LinkPumpIdle(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        link_pump(j.host, &j.services);
+        link_pump(j.host, &j.services, 0);
 }
 BENCHMARK(BM_LinkPumpIdle);
 
@@ -55,7 +55,7 @@ void BM_LinkPumpWaitingOnASilentPeer(benchmark::State &state)
     }
     link_expect(j.host);
     for (auto _ : state)
-        link_pump(j.host, &j.services);
+        link_pump(j.host, &j.services, 0);
     if (!j.host->receiving)
         state.SkipWithError("the silent peer sent something");
 }
@@ -76,8 +76,8 @@ void BM_LargestMessageThroughLoopback(benchmark::State &state)
         link_send(j.host, MAX_MESSAGE_SIZE);
         link_expect(j.joiner);
         while (j.host->sending || j.joiner->receiving) {
-            link_pump(j.host, &j.services);
-            link_pump(j.joiner, &j.services);
+            link_pump(j.host, &j.services, 0);
+            link_pump(j.joiner, &j.services, 0);
             pumps++;
         }
     }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     wire->server.arrivals.push_back({framed(std::string(reinterpret_cast<const char *>(data), size)), 0});
 
     for (int frame = 0; frame < 3; frame++) {
-        FUZZ_CHECK(!link_pump(&app->link, &services).failed);
+        FUZZ_CHECK(!link_pump(&app->link, &services, 1.0f / 60).failed);
         host_update(app, &services);
     }
     FUZZ_CHECK(!app->link.receiving && !app->link.sending);

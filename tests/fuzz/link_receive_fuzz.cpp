@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Status status = status_ok();
         for (size_t frame = 0; frame < budget && link->receiving && !status.failed; frame++) {
             int calls = wire->client.receive_calls;
-            status = link_pump(link, &services);
+            status = link_pump(link, &services, 1.0f / 60);
             FUZZ_CHECK(wire->client.receive_calls - calls <= 2);
             FUZZ_CHECK(link->prefix_count <= MESSAGE_PREFIX_SIZE);
             FUZZ_CHECK(link->received <= link->receive_size);

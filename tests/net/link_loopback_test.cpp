@@ -30,7 +30,8 @@ protected:
     // One pump of a side; a failure is kept in `failure`.
     void pump(Link *link)
     {
-        Status status = link_pump(link, &services);
+        // a tight loop: no game time passes, so nothing counts as a stall
+        Status status = link_pump(link, &services, 0);
         if (status.failed)
             failure = status;
     }

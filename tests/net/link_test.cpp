@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "net/net.h"
@@ -11,8 +12,9 @@
 
 namespace {
 
+// Public throughout: the case tables' lambdas drive it.
 class LinkOverFakeWire : public testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(link);
@@ -42,7 +44,7 @@ protected:
         link_send(link.get(), payload.size());
     }
     // One frame's pump; what it told is kept in `status`.
-    void pump() { status = link_pump(link.get(), &services); }
+    void pump(float dt = 1.0f / 60) { status = link_pump(link.get(), &services, dt); }
     void expect_error(const char *text, bool internal)
     {
         EXPECT_TRUE(status.failed);
@@ -168,8 +170,8 @@ TEST_F(LinkOverFakeWire, FailuresAndAPeerThatLeft)
         int32_t result;
         const char *text;
     } cases[] = {
-        {"receive fails", true, -1, "Error receiving data over the internet: fake failure."},
-        {"send fails", false, -1, "Error sending data over the internet: fake failure."},
+        {"receive fails", true, -1, "fake failure"},
+        {"send fails", false, -1, "fake failure"},
         {"receive finds the peer gone", true, NET_PEER_LEFT, "The other player left the game."},
         {"send finds the peer gone", false, NET_PEER_LEFT, "The other player left the game."},
     };
@@ -203,8 +205,65 @@ TEST_F(LinkOverFakeWire, ASendFailureWinsOverAReceiveFailureOfTheSameFrame)
     wire.client.send_limits = {-1};
     send("x");
     pump();
-    expect_error("Error sending data over the internet: fake failure.", false);
+    expect_error("fake failure", false);
     EXPECT_FALSE(link->receiving || link->sending);
+}
+
+// A message begun and then silent for 30 s of the game's time ends; one that
+// creeps on, or one not yet begun (the other side thinking), never does.
+TEST_F(LinkOverFakeWire, AMessageBegunThatStopsMovingEndsAfterThirtySeconds)
+{
+    const struct {
+        const char *name;
+        std::function<void(LinkOverFakeWire &)> begin;
+        bool stalls;
+    } cases[] = {
+        {"half a prefix", [](LinkOverFakeWire &t) { link_expect(t.link.get()); t.arrive(le32(5).substr(0, 2)); },
+         true},
+        {"a payload cut short", [](LinkOverFakeWire &t) { link_expect(t.link.get()); t.arrive(le32(5) + "RE"); },
+         true},
+        {"a send the other side never takes",
+         [](LinkOverFakeWire &t) {
+             t.wire.client.send_limits = std::deque<int32_t>(10000, 0);
+             t.send("READY");
+         },
+         true},
+        {"a message not yet begun", [](LinkOverFakeWire &t) { link_expect(t.link.get()); }, false},
+        {"nothing in flight", [](LinkOverFakeWire &) {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start_over();
+        c.begin(*this);
+        pump(0);  // what has come so far
+        for (int i = 0; i < 59; i++)
+            pump(0.5f);
+        expect_fine();
+        pump(0.5f);
+        if (c.stalls) {
+            expect_error("The connection to the other player stalled: nothing moved for 30 seconds.", false);
+            EXPECT_FALSE(link->receiving || link->sending);
+        } else {
+            expect_fine();
+        }
+    }
+}
+
+TEST_F(LinkOverFakeWire, ABytePerTwentyNineSecondsIsNoStall)
+{
+    link_expect(link.get());
+    std::string message = framed("READY");
+    for (char byte : message) {
+        arrive(std::string(1, byte));
+        pump(0.5f);
+        for (int i = 0; i < 58; i++) {
+            arrive_result(0);
+            pump(0.5f);
+            ASSERT_FALSE(status.failed) << status.message;
+        }
+    }
+    EXPECT_FALSE(link->receiving);
+    EXPECT_EQ(received(), "READY");
 }
 
 TEST_F(LinkOverFakeWire, WithoutAHandleBothDirectionsStopSilently)

@@ -62,7 +62,7 @@ PlatformServices loopback_services(void)
 void net_tick(AppState *app, const PlatformServices *services, float dt)
 {
     app->input.dt = dt;
-    Status link = link_pump(&app->link, services);
+    Status link = link_pump(&app->link, services, dt);
     if (link.failed)
         show_error_status(app, SCREEN_MAIN_MENU, link);
     uint32_t state = app->game.turn_state;
