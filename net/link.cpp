@@ -131,7 +131,7 @@ Status pump_send(Link *link, const PlatformServices *services, const LinkEnd &en
 // has no limit.
 Status watch_for_stall(Link *link, bool moved, float dt)
 {
-    bool begun = link->sending || (link->receiving && link->prefix_count > 0);
+    bool begun = link->sending || (link->receiving && (link->prefix_count > 0 || link->continues));
     if (moved || !begun) {
         link->stall_time = 0;
         return status_ok();
@@ -164,6 +164,13 @@ void link_expect(Link *link)
 {
     link->receiving = 1;
     link->prefix_count = 0;
+    link->continues = 0;
+}
+
+void link_expect_more(Link *link)
+{
+    link_expect(link);
+    link->continues = 1;
 }
 
 ByteReader link_reader(const Link *link)
@@ -192,7 +199,10 @@ void link_reset(Link *link)
 {
     receive_reset(link);
     send_reset(link);
+    link->continues = 0;
     link->stall_time = 0;
+    link->transfer.size = link->transfer.done = 0;
+    link->transfer.begun = 0;
 }
 
 void link_close_server(Link *link, const PlatformServices *services)

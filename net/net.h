@@ -20,8 +20,8 @@
 enum { MAX_MESSAGE_SIZE = 65536, MESSAGE_PREFIX_SIZE = 4 };
 
 // The protocol version a hello carries, and the hello's size: game id (u16)
-// and version (u32).
-enum { NET_VERSION = 2, HELLO_SIZE = 6 };
+// and version (u32). A peer of any other version is refused.
+enum { NET_VERSION = 3, HELLO_SIZE = 6 };
 // Seconds an accepted joiner has to deliver its whole hello.
 constexpr float HELLO_TIME_LIMIT = 10.0f;
 // Seconds a message begun may go without a byte moving before the link
@@ -29,6 +29,16 @@ constexpr float HELLO_TIME_LIMIT = 10.0f;
 constexpr float STALL_TIME_LIMIT = 30.0f;
 // 13 hexadecimal digits and a NUL.
 enum { JOIN_CODE_SIZE = 14 };
+
+// The game as the host sends it to the joiner: a first message with the
+// size of the map format (u32) and its first bytes, then as many messages
+// of the next bytes as it needs, each as full as a message can be.
+struct GameTransfer {
+    uint32_t size;               // bytes of the map format in all
+    uint32_t done;               // bytes sent or received so far
+    uint8_t begun;               // the first message is out, or in
+    uint8_t bytes[MAP_FORMAT_MAX_SIZE];
+};
 
 struct Link {
     Connection *server;          // set while this program hosts
@@ -43,9 +53,11 @@ struct Link {
     uint64_t received;
     uint64_t send_size;
     uint64_t sent;               // prefix and payload bytes sent so far
+    uint8_t continues;           // the message awaited is the next part of one begun
     float stall_time;            // seconds a begun message has gone without a byte moving
     uint8_t send_buffer[MESSAGE_PREFIX_SIZE + MAX_MESSAGE_SIZE];
     uint8_t receive_buffer[MAX_MESSAGE_SIZE];
+    GameTransfer transfer;
 };
 
 // Framing
@@ -55,6 +67,9 @@ ByteWriter link_writer(Link *link);
 void link_send(Link *link, uint64_t length);
 // Arms the receiver for the next message.
 void link_expect(Link *link);
+// Arms it for the next part of something the other side has begun to send:
+// silence from here on counts as a stall.
+void link_expect_more(Link *link);
 // A reader over the last message received.
 ByteReader link_reader(const Link *link);
 // Once per frame, before any screen, with the seconds since the last:
@@ -63,7 +78,7 @@ ByteReader link_reader(const Link *link);
 // for STALL_TIME_LIMIT ends what was in flight and is told; a failed send
 // wins over a failed receive of the same frame.
 Status link_pump(Link *link, const PlatformServices *services, float dt);
-// Both directions idle, whatever was in flight.
+// Both directions idle, and no game transfer, whatever was in flight.
 void link_reset(Link *link);
 // Closes both handles and idles both directions: nothing of a connection
 // outlives it.
@@ -117,3 +132,17 @@ void hello_refuse(Link *link, const PlatformServices *services, HelloVerdict ver
 // What the host's answer to our hello, the last message received, says.
 enum HelloAnswer { ANSWER_WRONG_ID, ANSWER_WRONG_VERSION, ANSWER_GAME };
 HelloAnswer hello_answer(const Link *link);
+
+// Game transfer
+// The host: writes the game for the joiner, who plays `joiner`, into the
+// transfer; fails only for a game beyond the format's limits.
+Status game_transfer_write(Link *link, const Game *game, uint8_t joiner);
+// Hands the next message of the game to the link once it can take one;
+// true once the whole game has gone.
+bool game_transfer_send(Link *link);
+// The joiner: takes the message just received, the first one answering the
+// hello or a later one, as the next part of the game, and arms the
+// receiver for the part after it. With the last part the game is read into
+// `game` and `complete` set. Every part is checked against the size the
+// first announced, which no map exceeds.
+Status game_transfer_receive(Link *link, ScratchArena *scratch, Game *game, bool *complete);

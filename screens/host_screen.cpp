@@ -21,14 +21,13 @@ void host_start(AppState *app, const PlatformServices *services)
 static void host_send_game(AppState *app, const PlatformServices *services)
 {
     uint8_t joiner = app->game.controlled_player == 0 ? 1 : 0;
-    ByteWriter w = link_writer(&app->link);
-    game_write(&w, &app->game, joiner);
-    if (w.error) {
-        show_error(app, SCREEN_MAIN_MENU, true, "Error sending game: %s", w.message);
+    Status status = game_transfer_write(&app->link, &app->game, joiner);
+    if (status.failed) {
+        show_error_status(app, SCREEN_MAIN_MENU, status);
         link_close_server(&app->link, services);
         return;
     }
-    link_send(&app->link, writer_length(&w));
+    game_transfer_send(&app->link);
     app->net.host_step = HOST_SEND_GAME;
 }
 
@@ -74,7 +73,7 @@ void host_update(AppState *app, const PlatformServices *services)
         }
         break;
     case HOST_SEND_GAME:
-        if (!app->link.sending)
+        if (game_transfer_send(&app->link))
             app->screen = SCREEN_GAME;  // the host plays its controlled_player
         break;
     }

@@ -51,6 +51,18 @@ void join_screen_frame(Platform *platform)
     text_box_draw(box, g, app->input.mouse);
 }
 
+// The game comes in parts; with the last one the joiner plays.
+static void connecting_receive_game(AppState *app)
+{
+    bool complete = false;
+    Status status = game_transfer_receive(&app->link, &app->scratch, &app->game, &complete);
+    app->game.mode = MODE_NETWORK;  // the reader clears it
+    if (status.failed)
+        show_error_status(app, SCREEN_MAIN_MENU, status);
+    else if (complete)
+        app->screen = SCREEN_GAME;  // playing the player the host named
+}
+
 static void connecting_read_answer(AppState *app, const PlatformServices *services)
 {
     switch (hello_answer(&app->link)) {
@@ -65,13 +77,8 @@ static void connecting_read_answer(AppState *app, const PlatformServices *servic
     case ANSWER_GAME:
         break;
     }
-    ByteReader r = link_reader(&app->link);
-    game_read(&r, &app->scratch, &app->game);
-    app->game.mode = MODE_NETWORK;  // the reader clears it
-    if (r.error)
-        show_error(app, SCREEN_MAIN_MENU, true, "Error reading game: %s", r.message);
-    else
-        app->screen = SCREEN_GAME;  // playing the player the host named
+    app->net.connect_step = CONNECT_RECEIVE_GAME;
+    connecting_receive_game(app);
 }
 
 void connecting_update(AppState *app, const PlatformServices *services)
@@ -101,6 +108,10 @@ void connecting_update(AppState *app, const PlatformServices *services)
     case CONNECT_WAIT_ANSWER:
         if (!app->link.receiving)
             connecting_read_answer(app, services);
+        break;
+    case CONNECT_RECEIVE_GAME:
+        if (!app->link.receiving)
+            connecting_receive_game(app);
         break;
     }
 }

@@ -56,7 +56,12 @@ enum {
 
 // The steps of the hosting and the connecting screens.
 enum HostStep : uint32_t { HOST_WAIT_PEER = 0, HOST_WAIT_HELLO = 1, HOST_SEND_GAME = 2 };
-enum ConnectStep : uint32_t { CONNECT_WAIT = 0, CONNECT_SEND_HELLO = 1, CONNECT_WAIT_ANSWER = 2 };
+enum ConnectStep : uint32_t {
+    CONNECT_WAIT = 0,
+    CONNECT_SEND_HELLO = 1,
+    CONNECT_WAIT_ANSWER = 2,
+    CONNECT_RECEIVE_GAME = 3,    // the answer was the game's first part; the rest follows
+};
 
 // The network screens' own fields; the connection itself is the `Link`.
 struct NetScreens {

@@ -93,8 +93,9 @@ install_package_for_real() {
 # (its -max_len: a map file under 100000 bytes; a message of up to 65536,
 # after the 4 bytes that set up a turn's game, or after the link's seed byte
 # and the length prefix; a 1024 x 1024 sprite sheet behind the longest
-# header; the font buffer), and seed folders of the sources beyond its own
-# corpus.
+# header; the font buffer; the seed byte and the largest game in its two
+# messages, with room to spare), and seed folders of the sources beyond its
+# own corpus.
 fuzz_targets=(
     "game_read 99999 starting_maps"
     "turn_message_read 65540"
@@ -103,6 +104,7 @@ fuzz_targets=(
     "font_bake 1048576 assets"
     "link_receive 65541"
     "hello 65536"
+    "game_transfer 70100"
 )
 
 # Configures and builds the libFuzzer targets with clang in build-fuzz/.

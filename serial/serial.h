@@ -51,6 +51,9 @@ __attribute__((format(printf, 2, 3))) void writer_fail(ByteWriter *w, const char
 
 // Map format
 enum { FORMAT_VERSION = 2 };
+// The largest map there can be, 100 x 100 cells and 10000 zelks: no game
+// written in the format is longer.
+enum { MAP_FORMAT_MAX_SIZE = 22 + 2 * MAX_CELLS + 5 * MAX_ZELKS };
 // Appends the map; the controlled-player byte is the argument, not the game's field.
 void game_write(ByteWriter *w, const Game *game, uint8_t controlled_player);
 // Fills `game` and checks every field; only a reader without `error`

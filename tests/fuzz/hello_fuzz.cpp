@@ -52,10 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(app->net.host_step == HOST_WAIT_PEER && wire->server.closes == 1);
         FUZZ_CHECK(wire->server.sent == le32(1) + std::string(1, '\0'));
     } else {
-        // the game went out, for player 0
+        // the game went out, its size first, for player 0
+        enum { CONTROLLED_AT = MESSAGE_PREFIX_SIZE + 4 + 9 };
         FUZZ_CHECK(app->net.host_step == HOST_SEND_GAME && wire->server.closes == 0);
-        FUZZ_CHECK(wire->server.sent.size() > MESSAGE_PREFIX_SIZE + 9);
-        FUZZ_CHECK(wire->server.sent[MESSAGE_PREFIX_SIZE + 9] == 0);
+        FUZZ_CHECK(wire->server.sent.size() > CONTROLLED_AT);
+        FUZZ_CHECK(wire->server.sent[CONTROLLED_AT] == 0);
     }
     return 0;
 }

@@ -11,33 +11,6 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/net/fake_wire.h"
 
-namespace {
-
-// Pieces of 1 to 16 bytes, now and then a call that finds nothing.
-void arrive_in_pieces(FakeEnd *end, const uint8_t *bytes, size_t size, uint32_t seed)
-{
-    size_t at = 0;
-    while (at < size) {
-        seed = seed * 1664525u + 1013904223u;
-        if ((seed >> 28) == 0) {
-            end->arrivals.push_back({"", 0});
-            continue;
-        }
-        size_t piece = 1 + (seed >> 24) % 16;
-        piece = piece < size - at ? piece : size - at;
-        end->arrivals.push_back({std::string(reinterpret_cast<const char *>(bytes + at), piece), 0});
-        at += piece;
-    }
-    end->arrivals.push_back({"", NET_PEER_LEFT});
-}
-
-uint32_t le32_at(const uint8_t *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Link *link = static_cast<Link *>(calloc(1, sizeof(Link)));
@@ -51,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     link->client = FAKE_CLIENT;
     const uint8_t *stream = data + 1;
     size_t length = size - 1;
-    arrive_in_pieces(&wire->client, stream, length, data[0]);
+    arrive_in_pieces(&wire->client, stream, length, data[0], 16);
 
     // each message as the stream spells it, until the first that cannot come
     size_t at = 0;

@@ -321,7 +321,7 @@ Bytes joined(std::initializer_list<Bytes> parts)
 void net_seeds()
 {
     const Bytes ready = {'R', 'E', 'A', 'D', 'Y'};
-    const Bytes hello = {0x34, 0x12, 2, 0, 0, 0};
+    const Bytes hello = {0x34, 0x12, NET_VERSION, 0, 0, 0};
     Bytes too_long(4);
     put_u32(too_long, 0, MAX_MESSAGE_SIZE + 1);
     save("link_receive", "ready_then_hello", joined({{7}, framed(ready), framed(hello)}));
@@ -331,11 +331,56 @@ void net_seeds()
     save("link_receive", "cut_mid_payload", {200, 5, 0, 0, 0, 'R', 'E'});
 
     save("hello", "right", hello);
-    save("hello", "wrong_id", {0x35, 0x12, 2, 0, 0, 0});
-    save("hello", "other_version", {0x34, 0x12, 3, 0, 0, 0});
-    save("hello", "version_cut_short", {0x34, 0x12, 2, 0});
+    save("hello", "wrong_id", {0x35, 0x12, NET_VERSION, 0, 0, 0});
+    save("hello", "older_version", {0x34, 0x12, 2, 0, 0, 0});
+    save("hello", "version_cut_short", {0x34, 0x12, NET_VERSION, 0});
     save("hello", "trailing_bytes", joined({hello, ready}));
     save("hello", "empty", {});
+}
+
+// The host's answer as its messages go on the wire: the game's size and
+// its bytes, cut into messages as full as the framing allows.
+Bytes game_answer(const Bytes &game)
+{
+    Bytes stream(4);
+    put_u32(stream, 0, uint32_t(game.size()));
+    stream.insert(stream.end(), game.begin(), game.end());
+    Bytes messages;
+    for (size_t at = 0; at < stream.size(); at += MAX_MESSAGE_SIZE) {
+        size_t end = at + MAX_MESSAGE_SIZE < stream.size() ? at + MAX_MESSAGE_SIZE : stream.size();
+        Bytes part = framed(Bytes(stream.begin() + long(at), stream.begin() + long(end)));
+        messages.insert(messages.end(), part.begin(), part.end());
+    }
+    return messages;
+}
+
+// The joiner's input starts with the seed of its piece sizes.
+void transfer_seeds(Game *game)
+{
+    game_init_default(game);
+    const Bytes small = map_bytes(game, 1);
+    save("game_transfer", "small_map", joined({{5}, game_answer(small)}));
+    blank_map(game, MAX_GRID_SIZE, MAX_GRID_SIZE);
+    for (uint16_t y = 0; y < MAX_GRID_SIZE; y++)
+        for (uint16_t x = 0; x < MAX_GRID_SIZE; x++)
+            add_zelk(game, x, y, uint8_t((x * 3 + y) % 2));
+    const Bytes largest = game_answer(map_bytes(game, 0));
+    save("game_transfer", "largest_map", joined({{77}, largest}));
+    save("game_transfer", "largest_map_cut_in_its_second_part",
+         joined({{13}, Bytes(largest.begin(), largest.end() - 100)}));
+    save("game_transfer", "wrong_id", {1, 0, 0, 0, 0});
+    save("game_transfer", "other_version", {2, 1, 0, 0, 0, 0});
+    save("game_transfer", "empty_game", joined({{3}, framed({0, 0, 0, 0})}));
+    Bytes too_large = framed(joined({{0, 0, 0, 0}, small}));
+    put_u32(too_large, 4, MAP_FORMAT_MAX_SIZE + 1);
+    save("game_transfer", "larger_than_any_map", joined({{4}, too_large}));
+    Bytes short_part = game_answer(small);
+    short_part.pop_back();
+    put_u32(short_part, 0, uint32_t(short_part.size() - 4));
+    save("game_transfer", "part_shorter_than_due", joined({{6}, short_part}));
+    Bytes broken_game = small;
+    broken_game[10] = 101;  // width
+    save("game_transfer", "game_that_does_not_read", joined({{8}, game_answer(broken_game)}));
 }
 
 }  // namespace
@@ -354,6 +399,7 @@ int main(int argc, char **argv)
     bmp_seeds();
     font_seeds();
     net_seeds();
+    transfer_seeds(game);
     free(game);
     return 0;
 }

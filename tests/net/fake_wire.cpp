@@ -127,3 +127,25 @@ std::string framed(const std::string &payload)
 {
     return le32(uint32_t(payload.size())) + payload;
 }
+
+uint32_t le32_at(const uint8_t *bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+void arrive_in_pieces(FakeEnd *end, const uint8_t *bytes, size_t size, uint32_t seed, size_t largest)
+{
+    size_t at = 0;
+    while (at < size) {
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 28) == 0) {
+            end->arrivals.push_back({"", 0});
+            continue;
+        }
+        size_t piece = 1 + (seed >> 8) % largest;
+        piece = piece < size - at ? piece : size - at;
+        end->arrivals.push_back({std::string(reinterpret_cast<const char *>(bytes + at), piece), 0});
+        at += piece;
+    }
+    end->arrivals.push_back({"", NET_PEER_LEFT});
+}

@@ -49,3 +49,9 @@ PlatformServices fake_services(void);
 // Bytes: a length prefix and a payload.
 std::string framed(const std::string &payload);
 std::string le32(uint32_t v);
+uint32_t le32_at(const uint8_t *bytes);
+
+// A stream arriving in pieces of 1 to `largest` bytes whose sizes `seed`
+// decides, now and then a call that finds nothing, and at its end the
+// other side leaving.
+void arrive_in_pieces(FakeEnd *end, const uint8_t *bytes, size_t size, uint32_t seed, size_t largest);

@@ -1,5 +1,6 @@
 // Hosting and joining step by step over a scripted connection: what each
-// side sends, every refusal, the hello's time limit and every error screen.
+// side sends, every refusal, the hello's time limit, the game in several
+// messages and every error screen.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -11,6 +12,7 @@
 #include "tests/game/rules_support.h"
 #include "tests/net/fake_wire.h"
 #include "tests/net/net_support.h"
+#include "tests/worst_board.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ TEST_F(Handshake, TheJoinerGetsTheGameAsTheOtherPlayer)
         EXPECT_EQ(app->screen, SCREEN_GAME);
         EXPECT_EQ(app->game.controlled_player, host_player);
         uint8_t joiner = uint8_t(1 - host_player);
-        EXPECT_EQ(wire.server.sent, framed(game_bytes(map.get(), joiner)));
+        EXPECT_EQ(wire.server.sent, game_answer(game_bytes(map.get(), joiner)));
         EXPECT_EQ(wire.server.closes, 0);
     }
 }
@@ -115,10 +117,12 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
     } cases[] = {
         {"wrong game id", hello_bytes(uint16_t(wire.address.game_id + 1), NET_VERSION), le32(0), ""},
         {"empty hello", "", le32(0), ""},
-        {"other version", hello_bytes(wire.address.game_id, 3), le32(1) + std::string(1, '\0'),
-         "Version mismatch. They've got 3, but we've got 2.\n"},
-        {"version cut short", hello_bytes(wire.address.game_id, 2).substr(0, 4), le32(1) + std::string(1, '\0'),
-         "Version mismatch. They've got 0, but we've got 2.\n"},
+        {"an older game, version 2", hello_bytes(wire.address.game_id, 2), le32(1) + std::string(1, '\0'),
+         "Version mismatch. They've got 2, but we've got 3.\n"},
+        {"a newer game", hello_bytes(wire.address.game_id, 4), le32(1) + std::string(1, '\0'),
+         "Version mismatch. They've got 4, but we've got 3.\n"},
+        {"version cut short", hello_bytes(wire.address.game_id).substr(0, 4), le32(1) + std::string(1, '\0'),
+         "Version mismatch. They've got 0, but we've got 3.\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,20 +166,26 @@ TEST_F(Handshake, AJoinerSilentForTenSecondsIsDropped)
     EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
 }
 
-TEST_F(Handshake, AGameTooLargeForAMessageEndsHosting)
+TEST_F(Handshake, TheLargestGameGoesInTwoFullMessages)
 {
-    set_up_game(&app->game, MAX_GRID_SIZE, MAX_GRID_SIZE, {});
-    for (uint32_t i = 0; i < MAX_ZELKS; i++)
-        app->game.zelks[app->game.zelk_count++] = {{uint16_t(i % 100), uint16_t(i / 100)}, {}, uint8_t(i % 2), 0};
+    worst_board_fill(&app->game);
+    std::vector<Game> sent(1);
+    memcpy(&sent[0], &app->game, sizeof app->game);
     host_start(app.get(), &services);
+    app->game.controlled_player = 0;
+    // the system takes a little at a time
+    wire.server.send_limits = std::deque<int32_t>(40, 4000);
     ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
-    EXPECT_EQ(app->screen, SCREEN_ERROR);
-    EXPECT_EQ(strncmp(app->error.text, "Error sending game: Ran out of space", 36), 0) << app->error.text;
-    EXPECT_TRUE(app->error.internal);
-    EXPECT_EQ(app->error.return_screen, SCREEN_MAIN_MENU);
-    EXPECT_EQ(wire.server_closes, 1);
-    EXPECT_EQ(app->link.server, nullptr);
-    EXPECT_FALSE(app->link.sending);
+    for (int i = 0; i < 60 && app->screen == SCREEN_HOST; i++) {
+        EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
+        frame();
+    }
+    EXPECT_EQ(app->screen, SCREEN_GAME);
+    std::string game = game_bytes(&sent[0], 1);
+    ASSERT_EQ(game.size(), size_t(MAP_FORMAT_MAX_SIZE));
+    std::string stream = le32(uint32_t(game.size())) + game;
+    EXPECT_EQ(wire.server.sent, framed(stream.substr(0, MAX_MESSAGE_SIZE)) + framed(stream.substr(MAX_MESSAGE_SIZE)));
+    EXPECT_EQ(wire.server.sent, game_answer(game));
 }
 
 class Joining : public Handshake {
@@ -187,6 +197,15 @@ protected:
         app->link.client = FAKE_CLIENT;
         app->link.link_id = 0x1234;
         app->screen = SCREEN_CONNECTING;
+    }
+    // A fresh joiner on the connecting screen, the connect under way.
+    void start_connecting()
+    {
+        wire = FakeWire();
+        link_reset(&app->link);
+        app->link.client = FAKE_CLIENT;
+        app->screen = SCREEN_CONNECTING;
+        app->net.connect_step = CONNECT_WAIT;
     }
     // Connected, the hello out and the answer awaited.
     void connect()
@@ -207,7 +226,7 @@ protected:
 TEST_F(Joining, TheJoinerPlaysThePlayerTheHostNamed)
 {
     ASSERT_NO_FATAL_FAILURE(connect());
-    wire.client.arrivals.push_back({framed(game_bytes(map.get(), 1)), 0});
+    wire.client.arrivals.push_back({game_answer(game_bytes(map.get(), 1)), 0});
     frame();
     EXPECT_EQ(app->screen, SCREEN_GAME);
     EXPECT_EQ(app->game.mode, uint32_t(MODE_NETWORK));
@@ -218,37 +237,68 @@ TEST_F(Joining, TheJoinerPlaysThePlayerTheHostNamed)
     EXPECT_EQ(app->link.client, FAKE_CLIENT);
 }
 
+// The largest map, its parts arriving a few bytes a frame: the joiner waits
+// on the connecting screen until the last one is in.
+TEST_F(Joining, TheLargestGameArrivesInItsParts)
+{
+    std::vector<Game> big(1);
+    worst_board_fill(&big[0]);
+    std::string stream = game_answer(game_bytes(&big[0], 0));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    for (size_t at = 0; at < stream.size(); at += 3000)
+        wire.client.arrivals.push_back({stream.substr(at, 3000), 0});
+    bool second_part_awaited = false;
+    for (int i = 0; i < 200 && app->screen == SCREEN_CONNECTING; i++) {
+        frame();
+        second_part_awaited |= app->net.connect_step == CONNECT_RECEIVE_GAME && app->link.continues;
+    }
+    EXPECT_TRUE(second_part_awaited);
+    ASSERT_EQ(app->screen, SCREEN_GAME) << app->error.text;
+    EXPECT_EQ(game_bytes(&app->game, 0), game_bytes(&big[0], 0));
+}
+
 TEST_F(Joining, EveryAnswerButAGameEndsTheJoin)
 {
     std::string newer = game_bytes(map.get(), 0);
     newer[0] = 3;
     std::string nobody = game_bytes(map.get(), 0);
     nobody[9] = char(255);
+    std::string small = game_bytes(map.get(), 0);
+    std::string whole = le32(uint32_t(small.size())) + small;
+    std::string largest = std::string(MAP_FORMAT_MAX_SIZE, '\0');
+    std::string two_parts = le32(MAP_FORMAT_MAX_SIZE) + largest;
     const struct {
         const char *name;
-        std::string answer;
+        std::string answer;  // as it comes on the wire
         const char *text;
         uint32_t return_screen;
         bool internal;
         bool client_kept;
     } cases[] = {
-        {"empty", "", "Wrong join code.", SCREEN_JOIN, false, false},
-        {"one byte", "?", "You have incompatible versions of the game.", SCREEN_MAIN_MENU, false, false},
-        {"two bytes", "ab", "Error reading game: Nothing left to read (reading u32).", SCREEN_MAIN_MENU, true, true},
-        {"another format version", newer, "Error reading game: Version mismatch (3, expected 2).",
-         SCREEN_MAIN_MENU, true, true},
-        {"no player to play", nobody, "Error reading game: Invalid controlled player (255)", SCREEN_MAIN_MENU,
+        {"empty", framed(""), "Wrong join code.", SCREEN_JOIN, false, false},
+        {"one byte", framed("?"), "You have incompatible versions of the game.", SCREEN_MAIN_MENU, false, false},
+        {"two bytes", framed("ab"), "Error reading game: Nothing left to read (reading u32).", SCREEN_MAIN_MENU,
          true, true},
+        {"a game larger than any map", framed(le32(MAP_FORMAT_MAX_SIZE + 1) + small),
+         "Error reading game: a game of 70023 bytes is larger than any map (70022).", SCREEN_MAIN_MENU, true, true},
+        {"a first part longer than the game", framed(whole + "x"),
+         "Error reading game: a part of 57 bytes came where 56 were due.", SCREEN_MAIN_MENU, true, true},
+        {"a second part longer than the rest", framed(two_parts.substr(0, MAX_MESSAGE_SIZE)) +
+                                                   framed(two_parts.substr(MAX_MESSAGE_SIZE) + "x"),
+         "Error reading game: a part of 4491 bytes came where 4490 were due.", SCREEN_MAIN_MENU, true, true},
+        {"an empty game", framed(le32(0)), "Error reading game: Nothing left to read (reading u32).",
+         SCREEN_MAIN_MENU, true, true},
+        {"another format version", game_answer(newer), "Error reading game: Version mismatch (3, expected 2).",
+         SCREEN_MAIN_MENU, true, true},
+        {"no player to play", game_answer(nobody), "Error reading game: Invalid controlled player (255)",
+         SCREEN_MAIN_MENU, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        wire = FakeWire();
-        app->link.client = FAKE_CLIENT;
-        app->screen = SCREEN_CONNECTING;
-        app->net.connect_step = CONNECT_WAIT;
+        start_connecting();
         ASSERT_NO_FATAL_FAILURE(connect());
-        wire.client.arrivals.push_back({framed(c.answer), 0});
-        frame();
+        wire.client.arrivals.push_back({c.answer, 0});
+        frames(3);
         expect_error(c.text, c.return_screen, c.internal);
         // a refusal closes the client; a broken game leaves it to the main menu
         EXPECT_EQ(app->link.client != nullptr, c.client_kept);

@@ -294,7 +294,7 @@ std::vector<HostileCase> joiner_cases()
          [](S &s) { s.join_scripted_host(); s.peer_sends(le32(0)); }, {"Wrong join code.", 0}},
         {"garbage where the game is expected",
          [](S &s) { s.join_scripted_host(); s.peer_sends(framed("garbage!")); },
-         {"Error reading game: Nothing left to read (reading u8).", 0}},
+         {"Error reading game: a game of 1651663207 bytes is larger than any map (70022).", 0}},
         {"a game cut short", [](S &s) { s.join_scripted_host(); s.peer_sends(le32(40) + garbage(10, 3)); },
          {nullptr, SCREEN_CONNECTING}},
         {"a host that closes before answering",

@@ -86,10 +86,11 @@ TEST(Hello, ReadsItsFieldsAndJudgesThem)
         uint32_t version;
         HelloVerdict verdict;
     } cases[] = {
-        {"right", bytes({0xff, 0x00, 2, 0, 0, 0}), 255, 2, HELLO_ACCEPTED},
-        {"bytes after it are ignored", bytes({0xff, 0x00, 2, 0, 0, 0, 9, 9}), 255, 2, HELLO_ACCEPTED},
-        {"wrong id", bytes({0xfe, 0x00, 2, 0, 0, 0}), 254, 2, HELLO_WRONG_ID},
-        {"wrong version", bytes({0xff, 0x00, 3, 0, 0, 0}), 255, 3, HELLO_WRONG_VERSION},
+        {"right", bytes({0xff, 0x00, 3, 0, 0, 0}), 255, 3, HELLO_ACCEPTED},
+        {"bytes after it are ignored", bytes({0xff, 0x00, 3, 0, 0, 0, 9, 9}), 255, 3, HELLO_ACCEPTED},
+        {"wrong id", bytes({0xfe, 0x00, 3, 0, 0, 0}), 254, 3, HELLO_WRONG_ID},
+        {"an older version", bytes({0xff, 0x00, 2, 0, 0, 0}), 255, 2, HELLO_WRONG_VERSION},
+        {"a newer version", bytes({0xff, 0x00, 4, 0, 0, 0}), 255, 4, HELLO_WRONG_VERSION},
         {"wrong id and version: the id tells", bytes({0, 0, 1, 0, 0, 0}), 0, 1, HELLO_WRONG_ID},
         {"empty", "", 0, 0, HELLO_WRONG_ID},
         {"the version cut short reads 0", bytes({0xff, 0x00, 2, 0}), 255, 0, HELLO_WRONG_VERSION},
@@ -111,7 +112,7 @@ TEST(Hello, WrittenAsItIsRead)
     ByteWriter w = byte_writer(buffer, sizeof buffer);
     hello_write(&w, 0xabcd);
     ASSERT_EQ(writer_length(&w), uint64_t(HELLO_SIZE));
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), HELLO_SIZE), bytes({0xcd, 0xab, 2, 0, 0, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), HELLO_SIZE), bytes({0xcd, 0xab, 3, 0, 0, 0}));
 }
 
 }  // namespace

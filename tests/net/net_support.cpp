@@ -7,6 +7,7 @@
 
 #include "net/net.h"
 #include "serial/serial.h"
+#include "tests/net/fake_wire.h"
 
 uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
@@ -38,6 +39,15 @@ std::string turn_bytes(const std::vector<Action> &actions)
     ByteWriter w = byte_writer(bytes, sizeof bytes);
     turn_message_write(&w, actions.data(), uint32_t(actions.size()));
     return std::string(reinterpret_cast<char *>(bytes), writer_length(&w));
+}
+
+std::string game_answer(const std::string &game)
+{
+    std::string stream = le32(uint32_t(game.size())) + game;
+    std::string framed_stream;
+    for (size_t at = 0; at < stream.size(); at += MAX_MESSAGE_SIZE)
+        framed_stream += framed(stream.substr(at, MAX_MESSAGE_SIZE));
+    return framed_stream;
 }
 
 bool loopback_as_lan(NetAdapter *adapters, int32_t, int32_t *count)

@@ -19,7 +19,10 @@ extern const uint32_t LOOPBACK;
 // Payloads as the game writes them: a game in the map format with its
 // controlled-player byte, a hello, a turn message.
 std::string game_bytes(const Game *game, uint8_t controlled = 0);
-std::string hello_bytes(uint16_t game_id, uint32_t version = 2);
+std::string hello_bytes(uint16_t game_id, uint32_t version = NET_VERSION);
+// The host's answer to an accepted hello as the joiner reads it: the game's
+// size and its bytes, cut into messages as full as the framing allows.
+std::string game_answer(const std::string &game);
 std::string turn_bytes(const std::vector<Action> &actions);
 
 // One adapter, 127.0.0.1, passing for a local network's.

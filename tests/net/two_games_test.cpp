@@ -1,7 +1,8 @@
 // Two games in one process, each on its own test host, joined over loopback
 // the way players join: the host picks a map and shows the code, the joiner
-// types it. Accepted, refused for a wrong id or another version, and the
-// joiner playing the other player for both draws of the host's side.
+// types it. Accepted, refused for a wrong id or an older version, the joiner
+// playing the other player for both draws of the host's side, and the
+// largest map played for several turns.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,8 +12,10 @@
 
 #include "net/net.h"
 #include "serial/serial.h"
+#include "tests/game/random_play.h"
 #include "tests/net/net_support.h"
 #include "tests/test_host.h"
+#include "tests/worst_board.h"
 
 namespace {
 
@@ -47,6 +50,17 @@ protected:
             tick();
             return done();
         }, 600, 1000);
+    }
+    // Main menu, "Local Network - Host", a map's name typed and Return.
+    void host_the_map_named(const char *name)
+    {
+        hosting.click(host()->graphics.aspect / 2, 0.7f);
+        hosting.frame();
+        ASSERT_EQ(host()->screen, SCREEN_SELECT_MAP);
+        hosting.type(name);
+        hosting.press(KEY_ENTER);
+        hosting.frame();
+        ASSERT_EQ(host()->screen, SCREEN_HOST) << host()->error.text;
     }
     // Main menu, "Local Network - Host", the map's row.
     void host_the_map()
@@ -142,18 +156,18 @@ TEST_F(TwoGames, AWrongIdIsRefusedAndTheHostTakesTheNextJoiner)
     expect_same_game();
 }
 
-TEST_F(TwoGames, AnotherVersionIsRefusedAndTheHostKeepsWaiting)
+TEST_F(TwoGames, AnOlderVersionIsRefusedAndTheHostKeepsWaiting)
 {
     ASSERT_NO_FATAL_FAILURE(host_the_map());
     ASSERT_NO_FATAL_FAILURE(type_code(code()));
-    // a joiner of version 3: its hello is written, not yet sent
+    // a joiner of version 2, the game in one message: its hello is written, not yet sent
     ASSERT_TRUE(ticks_until([&] { return joiner()->net.connect_step == CONNECT_SEND_HELLO; }));
     ASSERT_TRUE(joiner()->link.sending);
-    joiner()->link.send_buffer[MESSAGE_PREFIX_SIZE + 2] = 3;
+    joiner()->link.send_buffer[MESSAGE_PREFIX_SIZE + 2] = 2;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(ticks_until([&] { return joiner()->screen == SCREEN_ERROR; }));
     tick();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Version mismatch. They've got 3, but we've got 2.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Version mismatch. They've got 2, but we've got 3.\n");
     EXPECT_STREQ(joiner()->error.text, "You have incompatible versions of the game.");
     EXPECT_EQ(joiner()->error.return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(host()->screen, SCREEN_HOST);
@@ -164,6 +178,49 @@ TEST_F(TwoGames, AnotherVersionIsRefusedAndTheHostKeepsWaiting)
     ASSERT_NO_FATAL_FAILURE(type_code(code()));
     ASSERT_TRUE(ticks_until([&] { return both_playing(); }));
     expect_same_game();
+}
+
+// Every map the editor can make can be played over the network: the largest,
+// each of its cells a tile with a zelk, goes over in two messages, and the
+// two machines keep the same board turn after turn.
+TEST_F(TwoGames, TheLargestMapPlaysTheSameOnBothMachines)
+{
+    std::vector<Game> big(1);
+    worst_board_fill(&big[0]);
+    big[0].turn_points = 1000;  // twenty actions a side
+    std::string bytes = game_bytes(&big[0]);
+    ASSERT_GT(bytes.size(), size_t(MAX_MESSAGE_SIZE));
+    ASSERT_TRUE(joining.folder().write_file("maps/Big", bytes));
+
+    ASSERT_NO_FATAL_FAILURE(host_the_map_named("Big"));
+    ASSERT_NO_FATAL_FAILURE(type_code(code()));
+    ASSERT_TRUE(ticks_until([&] { return both_playing() || joiner()->screen == SCREEN_ERROR; }));
+    ASSERT_TRUE(both_playing()) << joiner()->error.text;
+    expect_same_game();
+    EXPECT_EQ(joiner()->game.zelk_count, uint32_t(MAX_ZELKS));
+
+    Random rnd(18);
+    for (int turn = 0; turn < 3; turn++) {
+        SCOPED_TRACE(testing::Message() << "turn " << turn);
+        for (TestHost *side : {&hosting, &joining}) {
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, &side->app()->game));
+            side->press(KEY_SPACE);
+        }
+        ASSERT_TRUE(ticks_until([&] {
+            return host()->game.turn_state == TURN_RESOLVING && joiner()->game.turn_state == TURN_RESOLVING;
+        })) << host()->error.text << joiner()->error.text;
+        for (int p = 0; p < PLAYER_COUNT; p++)
+            EXPECT_GT(host()->game.action_counts[p], 0u);
+        // a second of the game's time a frame: a step each
+        for (int i = 0; i < 400 && host()->game.turn_state == TURN_RESOLVING; i++) {
+            hosting.frame(1.0);
+            joining.frame(1.0);
+        }
+        ASSERT_EQ(host()->game.turn_state, uint32_t(TURN_PLANNING));
+        ASSERT_EQ(joiner()->game.turn_state, uint32_t(TURN_PLANNING));
+        expect_same_game();
+    }
+    EXPECT_LT(host()->game.zelk_count, uint32_t(MAX_ZELKS)) << "the turns changed nothing";
 }
 
 }  // namespace
