@@ -130,6 +130,9 @@ struct PlatformServices {
     int32_t (*server_send)(Connection *server, const void *data, int32_t count);
     int32_t (*server_receive)(Connection *server, void *buffer, int32_t capacity);
     void (*server_close_peer)(Connection *server);
+    // Closes the listening socket and keeps the peer: later joiners are
+    // refused by the system at once.
+    void (*server_stop_listening)(Connection *server);
     void (*server_close)(Connection *server);
     Connection *(*client_open)(const NetAddress *address);
     int32_t (*client_poll_connect)(Connection *client);
@@ -232,6 +235,7 @@ bool server_accept(Connection *server);
 int32_t server_send(Connection *server, const void *data, int32_t count);
 int32_t server_receive(Connection *server, void *buffer, int32_t capacity);
 void server_close_peer(Connection *server);
+void server_stop_listening(Connection *server);
 void server_close(Connection *server);
 Connection *client_open(const NetAddress *address);
 int32_t client_poll_connect(Connection *client);

@@ -15,6 +15,7 @@ PlatformServices platform_services(void)
     s.server_send = server_send;
     s.server_receive = server_receive;
     s.server_close_peer = server_close_peer;
+    s.server_stop_listening = server_stop_listening;
     s.server_close = server_close;
     s.client_open = client_open;
     s.client_poll_connect = client_poll_connect;

@@ -322,6 +322,11 @@ void server_close_peer(Connection *server)
     close_socket(&server->peer_socket);
 }
 
+void server_stop_listening(Connection *server)
+{
+    close_socket(&server->listen_socket);
+}
+
 void server_close(Connection *server)
 {
     close_socket(&server->peer_socket);

@@ -27,6 +27,13 @@ void link_drop_joiner(Link *link, const PlatformServices *services)
     link_reset(link);
 }
 
+void link_stop_listening(Link *link, const PlatformServices *services)
+{
+    // a later joiner is refused by the system at once rather than left
+    // waiting for an answer that would never come
+    services->server_stop_listening(link->server);
+}
+
 Status link_join(Link *link, const PlatformServices *services, const NetAddress *host)
 {
     // a handle left from before would keep its peer waiting

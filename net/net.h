@@ -22,8 +22,10 @@ enum { MAX_MESSAGE_SIZE = 65536, MESSAGE_PREFIX_SIZE = 4 };
 // The protocol version a hello carries, and the hello's size: game id (u16)
 // and version (u32). A peer of any other version is refused.
 enum { NET_VERSION = 3, HELLO_SIZE = 6 };
-// Seconds an accepted joiner has to deliver its whole hello.
+// Seconds an accepted joiner has to deliver its whole hello, and a joiner
+// has for a host to connect and begin its answer.
 constexpr float HELLO_TIME_LIMIT = 10.0f;
+constexpr float CONNECT_TIME_LIMIT = 10.0f;
 // Seconds a message begun may go without a byte moving before the link
 // gives up on the other side.
 constexpr float STALL_TIME_LIMIT = 30.0f;
@@ -96,6 +98,8 @@ bool link_accept(Link *link, const PlatformServices *services);
 // Closes the accepted joiner, with nothing in flight; the server waits for
 // the next one with the same join code.
 void link_drop_joiner(Link *link, const PlatformServices *services);
+// The joiner's hello was accepted: no one else is let in.
+void link_stop_listening(Link *link, const PlatformServices *services);
 // Releases whatever was left from before and starts connecting to a host,
 // whose game id our hello carries.
 Status link_join(Link *link, const PlatformServices *services, const NetAddress *host);

@@ -216,7 +216,7 @@ void app_frame(Platform *platform)
         first_frame(app, platform);
     fonts_follow_window(app);
     Status link = link_pump(&app->link, &platform->services, app->input.dt);
-    if (link.failed)
+    if (link.failed && !host_drop_failed_joiner(app, &platform->services, link))
         show_error_status(app, SCREEN_MAIN_MENU, link);
 
     events_pre_pass(app, platform);

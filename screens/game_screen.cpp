@@ -261,7 +261,7 @@ void game_screen_frame(Platform *platform)
         if (game->turn_state == TURN_PLANNING)
             handle_event(app, platform->events[i], hover);
 
-    if (game->turn_state == TURN_WAIT_READY || game->turn_state == TURN_WAIT_ACTIONS)
+    if (game->mode == MODE_NETWORK)
         turn_exchange_update(app);
     if (game->turn_state == TURN_RESOLVING)
         resolve_update(game, &app->scratch, app->input.dt);

@@ -18,8 +18,30 @@ void host_start(AppState *app, const PlatformServices *services)
     app->screen = SCREEN_HOST;
 }
 
+// A joiner dropped before its hello was accepted: the host waits on with
+// the same code, and standard output says why.
+static void host_drop_joiner(AppState *app, const PlatformServices *services, const char *why)
+{
+    printf("Dropped a joiner before its hello: %s\n", why);
+    fflush(stdout);
+    link_drop_joiner(&app->link, services);
+    app->net.host_step = HOST_WAIT_PEER;
+}
+
+bool host_drop_failed_joiner(AppState *app, const PlatformServices *services, const Status &failure)
+{
+    if (app->screen != SCREEN_HOST || app->net.host_step != HOST_WAIT_HELLO)
+        return false;
+    host_drop_joiner(app, services, failure.message);
+    return true;
+}
+
+// The one joiner of the game: no one else is let in, its side is listened
+// to from here to the end, and the game goes out to it.
 static void host_send_game(AppState *app, const PlatformServices *services)
 {
+    link_stop_listening(&app->link, services);
+    turn_exchange_listen(app);
     uint8_t joiner = app->game.controlled_player == 0 ? 1 : 0;
     Status status = game_transfer_write(&app->link, &app->game, joiner);
     if (status.failed) {
@@ -67,10 +89,8 @@ void host_update(AppState *app, const PlatformServices *services)
         }
         // a joiner that never finishes its hello must not hold the game
         net->hello_time += app->input.dt;
-        if (net->hello_time >= HELLO_TIME_LIMIT) {
-            link_drop_joiner(&app->link, services);
-            net->host_step = HOST_WAIT_PEER;
-        }
+        if (net->hello_time >= HELLO_TIME_LIMIT)
+            host_drop_joiner(app, services, "it sent no whole hello in time.");
         break;
     case HOST_SEND_GAME:
         if (game_transfer_send(&app->link))

@@ -2,29 +2,41 @@
 // answer, which is either a refusal or the game to play.
 #include "screens/screens.h"
 
-static void join_submit(AppState *app, const PlatformServices *services)
+// An error whose Escape leads back to the join screen.
+static void join_refused(AppState *app, bool internal, const char *text)
 {
-    NetAddress host;
-    switch (join_code_parse(app->net.join_box.text, &host)) {
-    case JOIN_CODE_BAD_LENGTH:
-        show_error(app, SCREEN_JOIN, false, "Invalid join code. It should be 7 or 13 digits long.");
-        return;
-    case JOIN_CODE_BAD_SHORT:
-        show_error(app, SCREEN_JOIN, true, "!!! Can't parse join code! This shouldn't be happening!");
-        return;
-    case JOIN_CODE_BAD_LONG:
-        show_error(app, SCREEN_JOIN, true, "Can't parse join code! This shouldn't be happening!");
-        return;
-    case JOIN_CODE_OK:
-        break;
-    }
-    Status status = link_join(&app->link, services, &host);
+    show_error(app, SCREEN_JOIN, internal, "%s", text);
+}
+
+void join_start(AppState *app, const PlatformServices *services, const NetAddress *host)
+{
+    Status status = link_join(&app->link, services, host);
     if (status.failed) {
         show_error_status(app, SCREEN_MAIN_MENU, status);
         return;
     }
     app->net.connect_step = CONNECT_WAIT;
+    app->net.connect_time = 0;
     app->screen = SCREEN_CONNECTING;
+}
+
+static void join_submit(AppState *app, const PlatformServices *services)
+{
+    NetAddress host;
+    switch (join_code_parse(app->net.join_box.text, &host)) {
+    case JOIN_CODE_BAD_LENGTH:
+        join_refused(app, false, "Invalid join code. It should be 7 or 13 digits long.");
+        return;
+    case JOIN_CODE_BAD_SHORT:
+        join_refused(app, true, "!!! Can't parse join code! This shouldn't be happening!");
+        return;
+    case JOIN_CODE_BAD_LONG:
+        join_refused(app, true, "Can't parse join code! This shouldn't be happening!");
+        return;
+    case JOIN_CODE_OK:
+        break;
+    }
+    join_start(app, services, &host);
 }
 
 void join_screen_frame(Platform *platform)
@@ -51,23 +63,26 @@ void join_screen_frame(Platform *platform)
     text_box_draw(box, g, app->input.mouse);
 }
 
-// The game comes in parts; with the last one the joiner plays.
+// The last part of the game has come: both sides listen to each other from
+// here to the game's end.
 static void connecting_receive_game(AppState *app)
 {
     bool complete = false;
     Status status = game_transfer_receive(&app->link, &app->scratch, &app->game, &complete);
     app->game.mode = MODE_NETWORK;  // the reader clears it
-    if (status.failed)
+    if (status.failed) {
         show_error_status(app, SCREEN_MAIN_MENU, status);
-    else if (complete)
+    } else if (complete) {
+        turn_exchange_listen(app);
         app->screen = SCREEN_GAME;  // playing the player the host named
+    }
 }
 
 static void connecting_read_answer(AppState *app, const PlatformServices *services)
 {
     switch (hello_answer(&app->link)) {
     case ANSWER_WRONG_ID:
-        show_error(app, SCREEN_JOIN, false, "Wrong join code.");
+        join_refused(app, false, "Wrong join code.");
         link_close_client(&app->link, services);  // the host has dropped us; the next join starts afresh
         return;
     case ANSWER_WRONG_VERSION:
@@ -81,15 +96,35 @@ static void connecting_read_answer(AppState *app, const PlatformServices *servic
     connecting_receive_game(app);
 }
 
+// Until the host's answer begins nothing else ends the wait, at a code
+// where no machine or no game answers.
+static bool connecting_given_up(AppState *app, const PlatformServices *services)
+{
+    NetScreens *net = &app->net;
+    const Link *link = &app->link;
+    bool answering = net->connect_step == CONNECT_RECEIVE_GAME ||
+                     (net->connect_step == CONNECT_WAIT_ANSWER && (link->prefix_count > 0 || !link->receiving));
+    if (answering)
+        return false;
+    net->connect_time += app->input.dt;
+    if (net->connect_time < CONNECT_TIME_LIMIT)
+        return false;
+    link_close_client(&app->link, services);
+    join_refused(app, false, "No game answered at that code.");
+    return true;
+}
+
 void connecting_update(AppState *app, const PlatformServices *services)
 {
     NetScreens *net = &app->net;
+    if (connecting_given_up(app, services))
+        return;
     switch (net->connect_step) {
     case CONNECT_WAIT: {
         bool connected = false;
         Status status = link_poll_connect(&app->link, services, &connected);
         if (status.failed) {
-            show_error_status(app, SCREEN_JOIN, status);
+            join_refused(app, false, status.message);
             link_close_client(&app->link, services);
         } else if (connected) {
             ByteWriter w = link_writer(&app->link);

@@ -68,6 +68,9 @@ struct NetScreens {
     HostStep host_step;
     ConnectStep connect_step;
     float hello_time;            // seconds the accepted joiner has spent on its hello
+    float connect_time;          // seconds the joiner has waited for the host's answer to begin
+    bool peer_ready;             // the other side's "READY" has come for the turn at hand
+    bool ready_sent;             // this side's "READY" is out for the turn at hand
     TextBox join_box;
 };
 
@@ -228,8 +231,14 @@ void map_select_frame(Platform *platform);
 void host_start(AppState *app, const PlatformServices *services);
 // One frame of the hosting steps, without drawing.
 void host_update(AppState *app, const PlatformServices *services);
+// A failure of the link while the host awaits a hello: the connection is a
+// stranger's, and it is dropped while the host waits on with the same code.
+// False, nothing done, at any other time.
+bool host_drop_failed_joiner(AppState *app, const PlatformServices *services, const Status &failure);
 void host_screen_frame(Platform *platform);
 void join_screen_frame(Platform *platform);
+// Connecting to the host of a join code, replacing any handle left from before.
+void join_start(AppState *app, const PlatformServices *services, const NetAddress *host);
 // One frame of the joining steps, without drawing.
 void connecting_update(AppState *app, const PlatformServices *services);
 void connecting_screen_frame(Platform *platform);
@@ -237,10 +246,15 @@ void connecting_screen_frame(Platform *platform);
 // Game screen
 // Plans, resolves and ends the game held in `game`.
 void game_screen_frame(Platform *platform);
-// Space in a network game: "READY" goes out and the other side's answer is awaited.
+// From the handshake to the game's end the other side is always listened
+// to: a "READY" that comes while this side plans is held, and a peer that
+// leaves is seen at once.
+void turn_exchange_listen(AppState *app);
+// Space in a network game: "READY" goes out and the other side's is awaited.
 void turn_exchange_start(AppState *app);
-// Moves a waiting network turn on once the link is idle: the own actions
-// after the other side's "READY", the resolution after its actions.
+// Every frame of a network game: takes what the other side sent, and moves
+// the turn on, the own actions after both "READY"s, the resolution after
+// the other side's actions. At the game's end it stops listening.
 void turn_exchange_update(AppState *app);
 
 // Map editor: edits `game` in place.

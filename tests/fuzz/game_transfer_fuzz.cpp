@@ -2,8 +2,9 @@
 // pieces whose sizes the first byte seeds; the end of the bytes is the host
 // leaving. The joiner's connecting screen ends as the protocol, read here
 // on its own, says: a refusal, a broken stream told with its reason, or a
-// well-formed game equal to the one the parts spell. Never more than the
-// framing's calls a frame, never a frame without progress.
+// well-formed game equal to the one the parts spell, the joiner listening
+// on for the game. Never more than the framing's calls a frame, never a
+// frame without progress.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(app->screen == SCREEN_GAME);
-    FUZZ_CHECK(app->game.mode == MODE_NETWORK);
+    FUZZ_CHECK(app->game.mode == MODE_NETWORK && app->link.receiving);
     FUZZ_CHECK(game_invariant_problem(&app->game).empty());
     // the same game as the parts spell, written back alike
     ByteWriter w = byte_writer(written, MAP_FORMAT_MAX_SIZE);

@@ -1,7 +1,8 @@
 // Any bytes as a joiner's hello on the host: the host answers a wrong id
 // with an empty message and another version with one byte, drops the joiner
-// and waits for the next; only the right id and version get the game. The
-// host never shows an error for a hello.
+// and waits for the next; only the right id and version get the game, and
+// the joiner is listened to from then on. The host never shows an error for
+// a hello.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,12 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!link_pump(&app->link, &services, 1.0f / 60).failed);
         host_update(app, &services);
     }
-    FUZZ_CHECK(!app->link.receiving && !app->link.sending);
+    FUZZ_CHECK(!app->link.sending);
 
     uint16_t id = size >= 2 ? uint16_t(data[0] | data[1] << 8) : 0;
     uint32_t version = size >= HELLO_SIZE ? uint32_t(data[2] | data[3] << 8 | data[4] << 16 | uint32_t(data[5]) << 24) : 0;
     bool accepted = id == GAME_ID && version == NET_VERSION;
     FUZZ_CHECK(app->screen == (accepted ? SCREEN_GAME : SCREEN_HOST));
+    FUZZ_CHECK(app->link.receiving == accepted);
+    FUZZ_CHECK(wire->listening == !accepted);
     if (id != GAME_ID) {
         FUZZ_CHECK(app->net.host_step == HOST_WAIT_PEER && wire->server.closes == 1);
         FUZZ_CHECK(wire->server.sent == std::string(4, '\0'));

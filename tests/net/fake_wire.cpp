@@ -58,14 +58,21 @@ Connection *fake_server_open(NetAddress *out)
 
 bool fake_server_accept(Connection *)
 {
-    bool accepted = fake_wire->peer_waiting;
+    bool accepted = fake_wire->peer_waiting && fake_wire->listening;
     fake_wire->peer_waiting = false;
     return accepted;
 }
 
+// What a closed peer had sent and nobody read goes with it.
 void fake_server_close_peer(Connection *)
 {
     fake_wire->server.closes++;
+    fake_wire->server.arrivals.clear();
+}
+
+void fake_server_stop_listening(Connection *)
+{
+    fake_wire->listening = false;
 }
 
 void fake_server_close(Connection *)
@@ -105,6 +112,7 @@ PlatformServices fake_services(void)
     s.server_send = fake_send;
     s.server_receive = fake_receive;
     s.server_close_peer = fake_server_close_peer;
+    s.server_stop_listening = fake_server_stop_listening;
     s.server_close = fake_server_close;
     s.client_open = fake_client_open;
     s.client_poll_connect = fake_client_poll_connect;

@@ -35,6 +35,7 @@ struct FakeWire {
     int32_t connect_result = 1;        // of client_poll_connect
     bool open_fails = false;           // server_open and client_open fail
     int server_opens = 0, server_closes = 0, client_opens = 0;
+    bool listening = true;             // until server_stop_listening
     NetAddress client_address = {};    // what client_open was asked for
     std::string error = "fake failure";
 };

@@ -1,6 +1,6 @@
 // Hosting and joining step by step over a scripted connection: what each
-// side sends, every refusal, the hello's time limit, the game in several
-// messages and every error screen.
+// side sends, every refusal, a stranger's failures, the time limits, the
+// game in several messages and every error screen.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -98,6 +98,9 @@ TEST_F(Handshake, TheJoinerGetsTheGameAsTheOtherPlayer)
         ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
         EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
         EXPECT_TRUE(app->link.sending);
+        // the one joiner: nobody else gets in, and it is listened to from here on
+        EXPECT_FALSE(wire.listening);
+        EXPECT_TRUE(app->link.receiving);
         frame();
         EXPECT_EQ(app->screen, SCREEN_GAME);
         EXPECT_EQ(app->game.controlled_player, host_player);
@@ -136,6 +139,7 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
         EXPECT_EQ(wire.server.sent, c.answer);
         EXPECT_EQ(wire.server.send_calls, 1);
         EXPECT_EQ(wire.server.closes, 1);
+        EXPECT_TRUE(wire.listening);
 
         // the same join code serves the next joiner
         wire.server.sent.clear();
@@ -164,6 +168,44 @@ TEST_F(Handshake, AJoinerSilentForTenSecondsIsDropped)
     // the half-read hello leaves nothing behind for the next joiner
     ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
     EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
+}
+
+// Whatever goes wrong with a connection before its hello was accepted, it is
+// a stranger's: it is dropped, standard output says why, and the same code
+// serves the next joiner.
+TEST_F(Handshake, AStrangersFailureDropsItAndTheHostWaitsOn)
+{
+    const struct {
+        const char *name;
+        FakeArrival arrival;
+        const char *console;
+    } cases[] = {
+        {"it closes", {"", NET_PEER_LEFT}, "Dropped a joiner before its hello: The other player left the game.\n"},
+        {"its connection fails", {"", -1}, "Dropped a joiner before its hello: fake failure\n"},
+        {"it speaks another protocol", {"GET / HTTP/1.1\r\n", 0},
+         "Dropped a joiner before its hello: Error receiving data: size of 542393671 exceeds maximum receive "
+         "size of 65536\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wire = FakeWire();
+        host_start(app.get(), &services);
+        wire.peer_waiting = true;
+        frame();
+        wire.server.arrivals.push_back(c.arrival);
+        testing::internal::CaptureStdout();
+        frame();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+        EXPECT_EQ(app->screen, SCREEN_HOST) << app->error.text;
+        EXPECT_EQ(app->net.host_step, HOST_WAIT_PEER);
+        EXPECT_EQ(wire.server.closes, 1);
+        EXPECT_EQ(wire.server.sent, "");  // a stranger gets no answer
+        EXPECT_TRUE(wire.listening);
+
+        ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
+        frame();
+        EXPECT_EQ(app->screen, SCREEN_GAME);
+    }
 }
 
 TEST_F(Handshake, TheLargestGameGoesInTwoFullMessages)
@@ -206,6 +248,7 @@ protected:
         app->link.client = FAKE_CLIENT;
         app->screen = SCREEN_CONNECTING;
         app->net.connect_step = CONNECT_WAIT;
+        app->net.connect_time = 0;
     }
     // Connected, the hello out and the answer awaited.
     void connect()
@@ -235,6 +278,7 @@ TEST_F(Joining, TheJoinerPlaysThePlayerTheHostNamed)
     EXPECT_EQ(app->game.points, 150u);
     EXPECT_EQ(game_bytes(&app->game, 1), game_bytes(map.get(), 1));
     EXPECT_EQ(app->link.client, FAKE_CLIENT);
+    EXPECT_TRUE(app->link.receiving);  // listening from here to the game's end
 }
 
 // The largest map, its parts arriving a few bytes a frame: the joiner waits
@@ -313,6 +357,44 @@ TEST_F(Joining, AFailedConnectReturnsToTheJoinScreen)
     expect_error("fake failure", SCREEN_JOIN, false);
     EXPECT_EQ(app->link.client, nullptr);
     EXPECT_EQ(wire.client.closes, 1);
+}
+
+// No machine at the address, or none that answers the hello: ten seconds of
+// the game's time, then the join screen again. Once the answer has begun,
+// only a stall ends the wait.
+TEST_F(Joining, NoAnswerInTenSecondsGivesUp)
+{
+    const struct {
+        const char *name;
+        int32_t connect_result;
+        std::string answer_begun;
+    } cases[] = {
+        {"the connect never completes", 0, ""},
+        {"the hello is never answered", 1, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start_connecting();
+        wire.connect_result = c.connect_result;
+        frames(19, 0.5f);
+        EXPECT_EQ(app->screen, SCREEN_CONNECTING);
+        frame(0.5f);
+        expect_error("No game answered at that code.", SCREEN_JOIN, false);
+        EXPECT_EQ(app->link.client, nullptr);
+        EXPECT_EQ(wire.client.closes, 1);
+    }
+}
+
+TEST_F(Joining, AnAnswerBegunIsWaitedForUntilItStalls)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    wire.client.arrivals.push_back({le32(100) + "\x10", 0});
+    frame();
+    frames(59, 0.5f);  // far past the ten seconds
+    EXPECT_EQ(app->screen, SCREEN_CONNECTING);
+    frame(0.5f);
+    expect_error("The connection to the other player stalled: nothing moved for 30 seconds.", SCREEN_MAIN_MENU,
+                 false);
 }
 
 }  // namespace

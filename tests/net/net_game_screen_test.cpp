@@ -109,6 +109,15 @@ TEST_F(NetworkTurn, AnythingButReadyLeavesTheScreenWaiting)
         EXPECT_EQ(app()->screen, SCREEN_GAME);
         EXPECT_EQ(game()->turn_state, uint32_t(TURN_WAIT_READY));
         EXPECT_EQ(wire.client.sent, framed(READY));  // no actions went out
+        // set aside: the receiver is armed again, and a "READY" that follows is read
+        EXPECT_TRUE(app()->link.receiving);
+        peer_sends(READY);
+        host.frames(2);
+        EXPECT_EQ(game()->turn_state, uint32_t(TURN_WAIT_ACTIONS));
+        EXPECT_EQ(wire.client.sent, framed(READY) + framed(turn_bytes({})));
+        peer_sends(turn_bytes({}));
+        host.run_for(3, 0.5);
+        EXPECT_EQ(game()->turn_state, uint32_t(TURN_PLANNING));
     }
     // Escape leaves all the same, through the prompt
     host.press(KEY_ESCAPE);
@@ -117,6 +126,85 @@ TEST_F(NetworkTurn, AnythingButReadyLeavesTheScreenWaiting)
     frame();
     EXPECT_EQ(app()->screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(wire.client.closes, 1);
+}
+
+// The other side's "READY" may come while this side still plans: it is
+// held, and Space then sends both this side's "READY" and its actions
+// without waiting for anything more.
+TEST_F(NetworkTurn, AReadyThatComesWhileThisSidePlansIsHeld)
+{
+    peer_sends(READY);
+    host.frames(3);
+    EXPECT_EQ(game()->turn_state, uint32_t(TURN_PLANNING));
+    EXPECT_TRUE(app()->net.peer_ready);
+    EXPECT_TRUE(app()->link.receiving);  // still listening
+    EXPECT_EQ(wire.client.sent, "");
+
+    click(1, 1);
+    click(1, 2);
+    host.press(KEY_SPACE);
+    host.frames(3);
+    EXPECT_EQ(game()->turn_state, uint32_t(TURN_WAIT_ACTIONS));
+    EXPECT_EQ(wire.client.sent, framed(READY) + framed(turn_bytes({move(1, 1, 1, 2)})));
+    peer_sends(turn_bytes({}));
+    frame();
+    EXPECT_EQ(game()->turn_state, uint32_t(TURN_RESOLVING));
+}
+
+// A "READY" that comes while the last turn still resolves is held for the
+// next turn's planning.
+TEST_F(NetworkTurn, AReadyThatComesDuringTheResolutionIsHeldForTheNextTurn)
+{
+    host.press(KEY_SPACE);
+    frame();
+    peer_sends(READY);
+    frame();
+    peer_sends(turn_bytes({}));
+    host.frames(2);
+    ASSERT_EQ(game()->turn_state, uint32_t(TURN_RESOLVING));
+    peer_sends(READY);
+    host.run_for(5, 0.25);
+    ASSERT_EQ(game()->turn_state, uint32_t(TURN_PLANNING));
+    EXPECT_TRUE(app()->net.peer_ready);
+}
+
+TEST_F(NetworkTurn, TheOtherSideLeavingIsSeenWhateverTheTurnState)
+{
+    const struct {
+        const char *name;
+        bool space;
+    } cases[] = {{"while this side plans, no key pressed", false}, {"while this side waits", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.client = FakeEnd();
+        app()->screen = SCREEN_GAME;
+        game()->turn_state = TURN_PLANNING;
+        host.run_for(30, 0.5);  // a long think
+        if (c.space)
+            host.press(KEY_SPACE);
+        frame();
+        wire.client.arrivals.push_back({"", NET_PEER_LEFT});
+        frame();
+        EXPECT_EQ(app()->screen, SCREEN_ERROR);
+        EXPECT_STREQ(app()->error.text, "The other player left the game.");
+    }
+}
+
+// Once the game is decided nothing more is expected: the other side may go
+// and the result stays on screen.
+TEST_F(NetworkTurn, AfterTheGameTheOtherSideMayLeave)
+{
+    set_up_game(game(), 4, 4, {{1, 1, 0}});
+    game()->mode = MODE_NETWORK;
+    game()->controlled_player = 0;
+    frame();
+    ASSERT_EQ(game()->turn_state, uint32_t(TURN_GAME_OVER));
+    EXPECT_FALSE(app()->link.receiving);
+    int calls = wire.client.receive_calls;
+    wire.client.arrivals.push_back({"", NET_PEER_LEFT});
+    host.frames(3);
+    EXPECT_EQ(app()->screen, SCREEN_GAME);
+    EXPECT_EQ(wire.client.receive_calls, calls);
 }
 
 TEST_F(NetworkTurn, RefusedActionsEndTheGame)

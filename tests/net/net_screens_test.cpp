@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "tests/net/fake_wire.h"
+#include "tests/net/net_support.h"
 #include "tests/test_host.h"
 
 namespace {
@@ -108,17 +109,19 @@ TEST_F(NetScreens, AClientThatWillNotOpenShowsWhy)
 
 TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
 {
-    // hosting, a joiner that goes away mid-hello, the error, Escape
+    // hosting, a joiner that gets the game and goes away, the error, Escape
     game_init_default(&app()->game);
     host_start(app(), &host.platform().services);
     host.frame();
     ASSERT_EQ(app()->screen, SCREEN_HOST);
     wire.peer_waiting = true;
     host.frame();
-    wire.server.arrivals.push_back({"\x06", 0});
+    wire.server.arrivals.push_back({framed(hello_bytes(wire.address.game_id)), 0});
+    host.frames(2);
+    ASSERT_EQ(app()->screen, SCREEN_GAME);
     wire.server.arrivals.push_back({"", NET_PEER_LEFT});
     app()->link.client = FAKE_CLIENT;  // a stale client from an earlier join
-    host.frames(2);
+    host.frame();
     ASSERT_EQ(app()->screen, SCREEN_ERROR);
     EXPECT_STREQ(app()->error.text, "The other player left the game.");
     EXPECT_EQ(app()->link.server, FAKE_SERVER);  // the error screen itself changes nothing

@@ -73,14 +73,13 @@ void net_tick(AppState *app, const PlatformServices *services, float dt)
 {
     app->input.dt = dt;
     Status link = link_pump(&app->link, services, dt);
-    if (link.failed)
+    if (link.failed && !host_drop_failed_joiner(app, services, link))
         show_error_status(app, SCREEN_MAIN_MENU, link);
-    uint32_t state = app->game.turn_state;
     if (app->screen == SCREEN_HOST)
         host_update(app, services);
     else if (app->screen == SCREEN_CONNECTING)
         connecting_update(app, services);
-    else if (app->screen == SCREEN_GAME && (state == TURN_WAIT_READY || state == TURN_WAIT_ACTIONS))
+    else if (app->screen == SCREEN_GAME && app->game.mode == MODE_NETWORK)
         turn_exchange_update(app);
 }
 
@@ -89,10 +88,8 @@ bool join_by_code(AppState *joiner, const PlatformServices *services, const char
     NetAddress host;
     if (join_code_parse(code, &host) != JOIN_CODE_OK)
         return false;
-    Status status = link_join(&joiner->link, services, &host);
-    joiner->net.connect_step = CONNECT_WAIT;
-    joiner->screen = SCREEN_CONNECTING;
-    return !status.failed;
+    join_start(joiner, services, &host);
+    return joiner->screen == SCREEN_CONNECTING;
 }
 
 static sockaddr_in loopback_port(uint16_t port)

@@ -44,7 +44,8 @@ bool eventually(F done, int tries = 400, useconds_t pause_us = 5000)
 }
 
 // One frame of what the frame function does for the network, without
-// drawing: the pump, then the hosting, joining or turn steps.
+// drawing: the pump (a stranger's failure dropped as the host drops it),
+// then the hosting, joining or turn steps.
 void net_tick(AppState *app, const PlatformServices *services, float dt = 1.0f / 60);
 
 // Opens the joiner's client to the address of `code`, as Return in the join

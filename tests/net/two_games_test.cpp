@@ -1,8 +1,8 @@
 // Two games in one process, each on its own test host, joined over loopback
 // the way players join: the host picks a map and shows the code, the joiner
 // types it. Accepted, refused for a wrong id or an older version, the joiner
-// playing the other player for both draws of the host's side, and the
-// largest map played for several turns.
+// playing the other player for both draws of the host's side, a second
+// joiner refused at once, and the largest map played for several turns.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -178,6 +178,39 @@ TEST_F(TwoGames, AnOlderVersionIsRefusedAndTheHostKeepsWaiting)
     ASSERT_NO_FATAL_FAILURE(type_code(code()));
     ASSERT_TRUE(ticks_until([&] { return both_playing(); }));
     expect_same_game();
+}
+
+// A third machine with the code, once the game runs: the system refuses it
+// at once, and it says so on the way back to the join screen.
+TEST_F(TwoGames, ASecondJoinerIsRefusedAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(host_the_map());
+    ASSERT_NO_FATAL_FAILURE(type_code(code()));
+    ASSERT_TRUE(ticks_until([&] { return both_playing(); }));
+
+    TestHost late;
+    late.platform().services = loopback_services();
+    late.frame();
+    late.click(late.app()->graphics.aspect / 2, 0.6f);
+    late.frame();
+    ASSERT_EQ(late.app()->screen, SCREEN_JOIN);
+    late.type(code().c_str());
+    late.press(KEY_ENTER);
+    late.frame();
+    ASSERT_TRUE(eventually([&] {
+        late.frame();
+        return late.app()->screen != SCREEN_CONNECTING;
+    }, 200, 5000));
+    EXPECT_EQ(late.app()->screen, SCREEN_ERROR);
+    EXPECT_STREQ(late.app()->error.text, "Couldn't reach a game at that code: Connection refused.");
+    EXPECT_EQ(late.app()->error.return_screen, SCREEN_JOIN);
+    late.press(KEY_ESCAPE);
+    late.frame();
+    EXPECT_EQ(late.app()->screen, SCREEN_JOIN);
+
+    // the game itself goes on undisturbed
+    tick();
+    EXPECT_TRUE(both_playing());
 }
 
 // Every map the editor can make can be played over the network: the largest,

@@ -4,8 +4,9 @@
 # side on one display, driven with xdotool like two players: the host picks
 # "Duel" and shows its join code, which is read off the screen; the joiner
 # types it; both plan moves and attacks for four turns and must show the
-# same board after each; then the joiner quits and the host, waiting for its
-# turn, says that the other player left. Needs root for the namespaces.
+# same board after each; then the joiner quits while the host plans, and the
+# host says that the other player left without a key pressed on it. Needs
+# root for the namespaces.
 set -u
 ZELKS_SCREEN=2640x800x24    # room for two 1280 x 720 windows
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" compare python3 tesseract ip
@@ -171,7 +172,6 @@ wait_for_same_boards() {
     xdotool mousemove 2630 790
     wait_for_screen "the same board in both windows $1" same_boards
 }
-waiting_on() { crop_side "$1" && [ "$(square_of "$1")" = - ]; }
 
 # The host: "Local Network - Host", the "Duel" map, then the join code.
 use host
@@ -242,10 +242,8 @@ for t in "${!turns[@]}"; do
     [ "$(board_difference before host)" -gt 500 ] || fail "turn $t changed nothing on the board"
 done
 
-# The host ends its planning and waits; the joiner leaves the game, then quits.
-use host
-xdotool key space
-wait_for_screen "the host to wait" waiting_on host
+# While the host plans its next turn, the joiner leaves the game and quits;
+# the host is told at once, without a key pressed on it.
 use join
 xdotool key Escape
 wait_for_change
@@ -256,7 +254,6 @@ game_pid=$join_pid
 join_pid=
 wait_for_exit 0
 
-use host
 told() {
     crop_side host || return 1
     said=$(text_at host 0.45)
@@ -264,6 +261,7 @@ told() {
     [[ "$said" == *"other player left the game"* ]]
 }
 wait_for_screen "the host to say that the other player left" told
+use host
 xdotool key Escape                  # to the main menu
 wait_for_change
 xdotool key Escape                  # and out
