@@ -222,6 +222,8 @@ TEST_F(LinkOverFakeWire, AMessageBegunThatStopsMovingEndsAfterThirtySeconds)
          true},
         {"a payload cut short", [](LinkOverFakeWire &t) { link_expect(t.link.get()); t.arrive(le32(5) + "RE"); },
          true},
+        {"the next part of something begun",
+         [](LinkOverFakeWire &t) { link_expect_more(t.link.get()); }, true},
         {"a send the other side never takes",
          [](LinkOverFakeWire &t) {
              t.wire.client.send_limits = std::deque<int32_t>(10000, 0);
