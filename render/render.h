@@ -167,6 +167,7 @@ struct TextBox {
     uint16_t capacity;       // 0: 32; above 63 counts as 63
     bool centered;
     bool focused;
+    bool selected;           // the whole text: typing replaces it, Backspace and the arrows edit it
     char text[TEXT_BOX_SIZE];
 };
 

@@ -11,6 +11,9 @@ const float MID_GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 
 namespace {
 
+// Behind a selected text box's text; the light grey text reads well on it.
+const float SELECTION_COLOR[4] = {0.2f, 0.3f, 0.7f, 1};
+
 const Font *font_or_text_font(const Font *font, const Graphics *g)
 {
     return font ? font : &g->font;
@@ -190,8 +193,15 @@ void delete_last_word(char *text)
     text[n] = 0;
 }
 
+bool is_arrow(uint16_t key)
+{
+    return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN || key == KEY_HOME;
+}
+
 void text_box_key(TextBox *box, const PlatformEvent &event)
 {
+    if (event.key == KEY_BACKSPACE || is_arrow(event.key))
+        box->selected = false;
     size_t length = strlen(box->text);
     if (event.key != KEY_BACKSPACE || length == 0)
         return;
@@ -211,6 +221,7 @@ bool text_box_handle_event(TextBox *box, const Graphics *g, const PlatformEvent 
             break;
         if (event.key == KEY_ENTER) {
             box->focused = false;
+            box->selected = false;
             return true;
         }
         text_box_key(box, event);
@@ -219,12 +230,17 @@ bool text_box_handle_event(TextBox *box, const Graphics *g, const PlatformEvent 
         Rect rect = text_box_rect(box, font_or_text_font(box->font, g));
         bool inside = point_in_rect(rect.corner, rect.size, event_point(g, event));
         box->focused = inside;  // any button: a press inside focuses, outside unfocuses
+        box->selected = false;
         break;
     }
     case EVENT_TEXT:
         // a rejected character drops the whole event
-        if (box->focused && all_chars_pass(event.text, box->filter))
+        if (box->focused && all_chars_pass(event.text, box->filter)) {
+            if (box->selected)
+                box->text[0] = 0;
+            box->selected = false;
             text_append_bounded(box->text, text_box_capacity(box) + 1, event.text);
+        }
         break;
     default:
         break;
@@ -249,6 +265,12 @@ void text_box_draw(const TextBox *box, Graphics *g, Vec2 mouse)
     vertex_begin(batch, GL_QUADS);
     vertex_color(batch, color[0] * shade, color[1] * shade, color[2] * shade, color[3] * shade * 0.9f);
     quad_vertices(batch, left, bottom, right, top);
+    if (box->focused && box->selected && box->text[0]) {
+        float inset = 0.1f * (top - bottom);
+        float start = cursor - width > left ? cursor - width : left;
+        vertex_color(batch, SELECTION_COLOR[0], SELECTION_COLOR[1], SELECTION_COLOR[2], SELECTION_COLOR[3]);
+        quad_vertices(batch, start, bottom + inset, cursor, top - inset);
+    }
     if (box->focused) {
         vertex_color(batch, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
         quad_vertices(batch, cursor, bottom, cursor + 0.0025f, top);

@@ -231,6 +231,12 @@ static void game_screen_draw(AppState *app, const GameResult &result)
     if ((planning || network_over) && game->controlled_player < PLAYER_COUNT)
         square = PLAYER_COLORS[game->controlled_player];
     untextured_quad(&g->vertices, 0.01f, 0.91f, 0.09f, 0.99f, square);
+
+    // beside the square, under the zelk counts
+    if (const char *line = network_turn_line(game, &app->net)) {
+        const Font *font = &g->font;
+        text_line(&g->vertices, font, line, {0.15f, 0.95f - TEXT_LINE_HEIGHT * font->size - TEXT_GAP}, LIGHT_GREY);
+    }
 }
 
 void game_screen_frame(Platform *platform)

@@ -4,11 +4,13 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
-void host_start(AppState *app, const PlatformServices *services)
+void host_start(AppState *app, const PlatformServices *services, const char *map_name)
 {
     app->game.controlled_player = uint8_t(rand() % 2);
     app->game.mode = MODE_NETWORK;
+    snprintf(app->net.hosted_map, sizeof app->net.hosted_map, "%s", map_name);
     Status status = link_host(&app->link, services);
     if (status.failed) {
         show_error_status(app, SCREEN_MAIN_MENU, status);
@@ -107,9 +109,18 @@ void host_screen_frame(Platform *platform)
 
     char code[JOIN_CODE_SIZE];
     join_code_format(&app->link.local_address, code);
-    char line[16 + JOIN_CODE_SIZE];
-    snprintf(line, sizeof line, "Join code: %s", code);
-    float centre = g->aspect / 2;
-    text_line_centered(&g->vertices, &g->title_font, line, {centre, 0.3f}, LIGHT_GREY);
-    text_line_centered(&g->vertices, &g->title_font, "Waiting for someone to join...", {centre, 0.7f}, LIGHT_GREY);
+    char code_line[16 + JOIN_CODE_SIZE];
+    snprintf(code_line, sizeof code_line, "Join code: %s", code);
+    char map_line[8 + MAP_NAME_SIZE];
+    snprintf(map_line, sizeof map_line, "Map: %s", app->net.hosted_map);
+
+    // at a large text size a line that does not fit breaks and pushes the
+    // ones below it down
+    TextColumn column = text_column(g->aspect / 2, g->aspect - 2 * TEXT_MARGIN);
+    if (app->net.hosted_map[0])
+        text_column_add(&column, &g->vertices, &g->title_font, map_line, 0.8f, LIGHT_GREY);
+    text_column_add(&column, &g->vertices, &g->title_font, "Waiting for someone to join...", 0.7f, LIGHT_GREY);
+    text_column_add(&column, &g->vertices, &g->title_font, code_line, 0.3f, LIGHT_GREY);
+    text_column_add(&column, &g->vertices, &g->font,
+                    "On the other machine: Local Network - Join, then type this code", 0.2f, LIGHT_GREY);
 }

@@ -2,10 +2,24 @@
 // answer, which is either a refusal or the game to play.
 #include "screens/screens.h"
 
+// Back on the join screen the code can be mended or typed over at once.
+static void join_box_ready(TextBox *box)
+{
+    box->focused = true;
+    box->selected = box->text[0] != 0;
+}
+
+void join_screen_open(AppState *app)
+{
+    app->screen = SCREEN_JOIN;
+    join_box_ready(&app->net.join_box);
+}
+
 // An error whose Escape leads back to the join screen.
 static void join_refused(AppState *app, bool internal, const char *text)
 {
     show_error(app, SCREEN_JOIN, internal, "%s", text);
+    join_box_ready(&app->net.join_box);
 }
 
 void join_start(AppState *app, const PlatformServices *services, const NetAddress *host)

@@ -25,7 +25,7 @@ void map_select_frame(Platform *platform)
                 app->game.controlled_player = 0;
                 app->screen = SCREEN_GAME;
             } else {
-                host_start(app, &platform->services);
+                host_start(app, &platform->services, name);
             }
         } else if (loaded == MAP_MISSING) {
             show_error(app, SCREEN_MAIN_MENU, false, "Map not found.");

@@ -140,8 +140,7 @@ void main_menu_frame(Platform *platform)
         open_map_selection(app, MODE_NETWORK);
         break;
     case ENTRY_JOIN:
-        app->screen = SCREEN_JOIN;
-        app->net.join_box.focused = true;
+        join_screen_open(app);
         break;
     case ENTRY_CREATE_MAP:
         editor_start(app);

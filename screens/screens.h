@@ -69,6 +69,7 @@ struct NetScreens {
     ConnectStep connect_step;
     float hello_time;            // seconds the accepted joiner has spent on its hello
     float connect_time;          // seconds the joiner has waited for the host's answer to begin
+    char hosted_map[MAP_NAME_SIZE];
     bool peer_ready;             // the other side's "READY" has come for the turn at hand
     bool ready_sent;             // this side's "READY" is out for the turn at hand
     TextBox join_box;
@@ -228,7 +229,7 @@ void map_select_frame(Platform *platform);
 // Host and join screens
 // A loaded map becomes a hosted game: the host's side is drawn at random and
 // the server opened, replacing any handle left from before.
-void host_start(AppState *app, const PlatformServices *services);
+void host_start(AppState *app, const PlatformServices *services, const char *map_name);
 // One frame of the hosting steps, without drawing.
 void host_update(AppState *app, const PlatformServices *services);
 // A failure of the link while the host awaits a hello: the connection is a
@@ -236,6 +237,8 @@ void host_update(AppState *app, const PlatformServices *services);
 // False, nothing done, at any other time.
 bool host_drop_failed_joiner(AppState *app, const PlatformServices *services, const Status &failure);
 void host_screen_frame(Platform *platform);
+// The join screen with its box focused and the code typed before selected.
+void join_screen_open(AppState *app);
 void join_screen_frame(Platform *platform);
 // Connecting to the host of a join code, replacing any handle left from before.
 void join_start(AppState *app, const PlatformServices *services, const NetAddress *host);
@@ -256,6 +259,8 @@ void turn_exchange_start(AppState *app);
 // the turn on, the own actions after both "READY"s, the resolution after
 // the other side's actions. At the game's end it stops listening.
 void turn_exchange_update(AppState *app);
+// What a network game's line beside the player square says, or null.
+const char *network_turn_line(const Game *game, const NetScreens *net);
 
 // Map editor: edits `game` in place.
 // "Create a map": every editor field reset and the built-in 5 x 6 map.

@@ -100,3 +100,14 @@ void turn_exchange_update(AppState *app)
     else if (app->net.peer_ready)
         send_own_actions(app);
 }
+
+const char *network_turn_line(const Game *game, const NetScreens *net)
+{
+    if (game->mode != MODE_NETWORK)
+        return nullptr;
+    if (game->turn_state == TURN_WAIT_READY || game->turn_state == TURN_WAIT_ACTIONS)
+        return "Waiting for the other player...";
+    if (game->turn_state == TURN_PLANNING && net->peer_ready)
+        return "The other player is ready.";
+    return nullptr;
+}

@@ -65,7 +65,7 @@ TEST_F(Handshake, HostingReplacesAnyHandleLeftFromBefore)
     app->link.server = FAKE_SERVER;
     app->link.client = FAKE_CLIENT;
     app->link.receiving = 1;
-    host_start(app.get(), &services);
+    host_start(app.get(), &services, "Duel");
     EXPECT_EQ(wire.server_closes, 1);
     EXPECT_EQ(wire.client.closes, 1);
     EXPECT_EQ(wire.server_opens, 1);
@@ -82,7 +82,7 @@ TEST_F(Handshake, HostingReplacesAnyHandleLeftFromBefore)
 TEST_F(Handshake, HostingWithoutAServerShowsWhy)
 {
     wire.open_fails = true;
-    host_start(app.get(), &services);
+    host_start(app.get(), &services, "Duel");
     expect_error("fake failure", SCREEN_MAIN_MENU, false);
     EXPECT_EQ(app->link.server, nullptr);
 }
@@ -93,7 +93,7 @@ TEST_F(Handshake, TheJoinerGetsTheGameAsTheOtherPlayer)
         SCOPED_TRACE(testing::Message() << "host plays " << int(host_player));
         wire = FakeWire();
         memcpy(&app->game, map.get(), sizeof *map);
-        host_start(app.get(), &services);
+        host_start(app.get(), &services, "Duel");
         app->game.controlled_player = host_player;
         ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
         EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
@@ -130,7 +130,7 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         wire = FakeWire();
-        host_start(app.get(), &services);
+        host_start(app.get(), &services, "Duel");
         testing::internal::CaptureStdout();
         ASSERT_NO_FATAL_FAILURE(joiner_says(c.hello));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
@@ -151,7 +151,7 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
 
 TEST_F(Handshake, AJoinerSilentForTenSecondsIsDropped)
 {
-    host_start(app.get(), &services);
+    host_start(app.get(), &services, "Duel");
     wire.peer_waiting = true;
     frame();
     wire.server.arrivals.push_back({le32(HELLO_SIZE) + "\x01", 0});  // then nothing more
@@ -189,7 +189,7 @@ TEST_F(Handshake, AStrangersFailureDropsItAndTheHostWaitsOn)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         wire = FakeWire();
-        host_start(app.get(), &services);
+        host_start(app.get(), &services, "Duel");
         wire.peer_waiting = true;
         frame();
         wire.server.arrivals.push_back(c.arrival);
@@ -213,7 +213,7 @@ TEST_F(Handshake, TheLargestGameGoesInTwoFullMessages)
     worst_board_fill(&app->game);
     std::vector<Game> sent(1);
     memcpy(&sent[0], &app->game, sizeof app->game);
-    host_start(app.get(), &services);
+    host_start(app.get(), &services, "Big");
     app->game.controlled_player = 0;
     // the system takes a little at a time
     wire.server.send_limits = std::deque<int32_t>(40, 4000);
@@ -382,6 +382,7 @@ TEST_F(Joining, NoAnswerInTenSecondsGivesUp)
         expect_error("No game answered at that code.", SCREEN_JOIN, false);
         EXPECT_EQ(app->link.client, nullptr);
         EXPECT_EQ(wire.client.closes, 1);
+        EXPECT_TRUE(app->net.join_box.focused);
     }
 }
 

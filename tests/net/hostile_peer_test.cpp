@@ -98,7 +98,7 @@ public:
     void host()
     {
         game_init_default(&app()->game);
-        host_start(app(), &game.platform().services);
+        host_start(app(), &game.platform().services, "Duel");
         ASSERT_EQ(app()->screen, SCREEN_HOST) << app()->error.text;
         app()->link.link_id = GAME_ID;
         app()->game.controlled_player = 0;
@@ -386,6 +386,7 @@ std::vector<HostileCase> in_game_cases()
              s.in_a_game([&] {
                  s.peer_sends(framed(READY));
                  s.frames_until([&] { return s.app()->net.peer_ready; }, 60);
+                 EXPECT_STREQ(network_turn_line(&s.app()->game, &s.app()->net), "The other player is ready.");
                  EXPECT_EQ(s.turn_state(), uint32_t(TURN_PLANNING));
                  s.game.press(KEY_SPACE);
                  EXPECT_EQ(s.peer_reads(9 + 8), framed(READY) + framed(turn_bytes({})));

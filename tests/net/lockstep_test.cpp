@@ -71,7 +71,7 @@ protected:
     void handshake(Random &rnd)
     {
         make_random_game(rnd, &host->game);
-        host_start(host.get(), &services);
+        host_start(host.get(), &services, "Random");
         ASSERT_EQ(host->screen, SCREEN_HOST) << host->error.text;
         char code[JOIN_CODE_SIZE];
         join_code_format(&host->link.local_address, code);

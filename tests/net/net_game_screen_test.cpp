@@ -129,8 +129,8 @@ TEST_F(NetworkTurn, AnythingButReadyLeavesTheScreenWaiting)
 }
 
 // The other side's "READY" may come while this side still plans: it is
-// held, and Space then sends both this side's "READY" and its actions
-// without waiting for anything more.
+// held, the line beside the square says so, and Space then sends both this
+// side's "READY" and its actions without waiting for anything more.
 TEST_F(NetworkTurn, AReadyThatComesWhileThisSidePlansIsHeld)
 {
     peer_sends(READY);
@@ -138,6 +138,7 @@ TEST_F(NetworkTurn, AReadyThatComesWhileThisSidePlansIsHeld)
     EXPECT_EQ(game()->turn_state, uint32_t(TURN_PLANNING));
     EXPECT_TRUE(app()->net.peer_ready);
     EXPECT_TRUE(app()->link.receiving);  // still listening
+    EXPECT_STREQ(network_turn_line(game(), &app()->net), "The other player is ready.");
     EXPECT_EQ(wire.client.sent, "");
 
     click(1, 1);
@@ -146,9 +147,11 @@ TEST_F(NetworkTurn, AReadyThatComesWhileThisSidePlansIsHeld)
     host.frames(3);
     EXPECT_EQ(game()->turn_state, uint32_t(TURN_WAIT_ACTIONS));
     EXPECT_EQ(wire.client.sent, framed(READY) + framed(turn_bytes({move(1, 1, 1, 2)})));
+    EXPECT_STREQ(network_turn_line(game(), &app()->net), "Waiting for the other player...");
     peer_sends(turn_bytes({}));
     frame();
     EXPECT_EQ(game()->turn_state, uint32_t(TURN_RESOLVING));
+    EXPECT_EQ(network_turn_line(game(), &app()->net), nullptr);
 }
 
 // A "READY" that comes while the last turn still resolves is held for the
@@ -166,6 +169,7 @@ TEST_F(NetworkTurn, AReadyThatComesDuringTheResolutionIsHeldForTheNextTurn)
     host.run_for(5, 0.25);
     ASSERT_EQ(game()->turn_state, uint32_t(TURN_PLANNING));
     EXPECT_TRUE(app()->net.peer_ready);
+    EXPECT_STREQ(network_turn_line(game(), &app()->net), "The other player is ready.");
 }
 
 TEST_F(NetworkTurn, TheOtherSideLeavingIsSeenWhateverTheTurnState)
@@ -205,6 +209,32 @@ TEST_F(NetworkTurn, AfterTheGameTheOtherSideMayLeave)
     host.frames(3);
     EXPECT_EQ(app()->screen, SCREEN_GAME);
     EXPECT_EQ(wire.client.receive_calls, calls);
+}
+
+// The line beside the player square, under the zelk counts, while this side
+// waits: light grey text where there is none while it plans.
+TEST_F(NetworkTurn, TheLineBesideTheSquareSaysWhatIsAwaited)
+{
+    Graphics *g = &app()->graphics;
+    float baseline = 0.95f - TEXT_LINE_HEIGHT * g->font.size - TEXT_GAP;
+    auto grey_in_line = [&] {
+        int lit = 0;
+        int y = int((baseline + 0.3f * g->font.size) * float(host.height()));
+        for (int x = int(0.15f * float(host.height())); x < host.width() / 2; x++) {
+            Rgba p = host.pixel(x, y);
+            lit += p.r > 120 && abs(p.r - p.g) < 10 && abs(p.g - p.b) < 10;
+        }
+        return lit;
+    };
+    EXPECT_EQ(network_turn_line(game(), &app()->net), nullptr);
+    EXPECT_EQ(grey_in_line(), 0);
+    host.press(KEY_SPACE);
+    frame();
+    EXPECT_STREQ(network_turn_line(game(), &app()->net), "Waiting for the other player...");
+    EXPECT_GT(grey_in_line(), 20);
+    if (const char *path = getenv("ZELKS_SAVE_WAITING_SCREEN")) {
+        EXPECT_TRUE(host.save_png(path));
+    }
 }
 
 TEST_F(NetworkTurn, RefusedActionsEndTheGame)

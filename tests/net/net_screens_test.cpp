@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
+#include <string>
+
 #include "tests/net/fake_wire.h"
 #include "tests/net/net_support.h"
 #include "tests/test_host.h"
@@ -59,6 +62,62 @@ TEST_F(NetScreens, CodesOfAnyOtherLengthAreRefused)
     EXPECT_EQ(wire.client_opens, 0);
 }
 
+// Back on the join screen the code typed before is kept, and selected:
+// typing replaces it; Backspace, the arrows or a click in the box edit it.
+TEST_F(NetScreens, TheCodeTypedBeforeComesBackSelected)
+{
+    const struct {
+        const char *name;
+        std::function<void(TestHost &, AppState *)> act;
+        const char *text;
+    } cases[] = {
+        {"a digit typed replaces it", [](TestHost &h, AppState *) { h.type("7"); }, "7"},
+        {"Backspace takes its last digit", [](TestHost &h, AppState *) { h.press(KEY_BACKSPACE); }, "25300f"},
+        {"an arrow, then a digit added", [](TestHost &h, AppState *) { h.press(KEY_LEFT); h.type("a"); }, "25300ffa"},
+        {"a click in the box, then a digit added",
+         [](TestHost &h, AppState *a) {
+             h.click(a->graphics.aspect / 2, 0.4f);
+             h.type("1");
+         },
+         "25300ff1"},
+        {"a character the box refuses", [](TestHost &h, AppState *) { h.type("x"); }, "25300ff"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(submit_code("25300ff"));
+        ASSERT_EQ(app()->screen, SCREEN_CONNECTING);
+        press(KEY_ESCAPE);
+        host.click(app()->graphics.aspect / 2, 0.6f);
+        host.frame();
+        ASSERT_EQ(app()->screen, SCREEN_JOIN);
+        EXPECT_TRUE(app()->net.join_box.focused);
+        EXPECT_TRUE(app()->net.join_box.selected);
+        EXPECT_STREQ(app()->net.join_box.text, "25300ff");
+        c.act(host, app());
+        host.frame();
+        EXPECT_STREQ(app()->net.join_box.text, c.text);
+        press(KEY_ESCAPE);
+    }
+}
+
+// After a refused code the box has the focus again, the code selected.
+TEST_F(NetScreens, ARefusedCodeCanBeTypedOverAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(submit_code("25300f"));
+    ASSERT_EQ(app()->screen, SCREEN_ERROR);
+    press(KEY_ESCAPE);
+    ASSERT_EQ(app()->screen, SCREEN_JOIN);
+    EXPECT_TRUE(app()->net.join_box.focused);
+    EXPECT_TRUE(app()->net.join_box.selected);
+    if (const char *path = getenv("ZELKS_SAVE_JOIN_SCREEN")) {
+        EXPECT_TRUE(host.save_png(path));
+    }
+    host.type("25300ff");
+    press(KEY_ENTER);
+    EXPECT_EQ(app()->screen, SCREEN_CONNECTING);
+    EXPECT_EQ(wire.client_address.port, NET_BASE_PORT + 3);
+}
+
 TEST_F(NetScreens, TheBoxTakesHexadecimalDigitsOnly)
 {
     host.click(app()->graphics.aspect / 2, 0.6f);
@@ -111,7 +170,7 @@ TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
 {
     // hosting, a joiner that gets the game and goes away, the error, Escape
     game_init_default(&app()->game);
-    host_start(app(), &host.platform().services);
+    host_start(app(), &host.platform().services, "Duel");
     host.frame();
     ASSERT_EQ(app()->screen, SCREEN_HOST);
     wire.peer_waiting = true;
@@ -133,23 +192,34 @@ TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
     EXPECT_EQ(wire.client.closes, 1);
 }
 
+// At every text size: the map, the waiting message, the code and what the
+// other player does, each in grey text on its line, none cut at the edges.
 TEST_F(NetScreens, TheHostScreenShowsTheCodeAndWaits)
 {
     game_init_default(&app()->game);
-    host_start(app(), &host.platform().services);
+    host_start(app(), &host.platform().services, "Duel");
     host.frames(2);
     ASSERT_EQ(app()->screen, SCREEN_HOST);
-    // grey text on the lines of the code (0.3) and of the waiting message (0.7)
-    for (float y : {0.3f, 0.7f}) {
-        int lit = 0;
-        for (int x = 0; x < host.width(); x++) {
-            Rgba p = host.pixel(x, int(y * float(host.height())));
-            lit += p.r > 100 && abs(p.r - p.g) < 8 && abs(p.g - p.b) < 8;
+    EXPECT_STREQ(app()->net.hosted_map, "Duel");
+    Graphics *g = &app()->graphics;
+    for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
+        SCOPED_TRACE(int(size));
+        font_rebake(g, &app()->scratch, &g->font, text_size_heights[size]);
+        host.frame();
+        for (float y : {0.8f, 0.7f, 0.3f, 0.2f}) {
+            int lit = 0, at_edges = 0;
+            for (int x = 0; x < host.width(); x++) {
+                Rgba p = host.pixel(x, int(y * float(host.height())));
+                bool grey = p.r > 100 && abs(p.r - p.g) < 8 && abs(p.g - p.b) < 8;
+                lit += grey;
+                at_edges += grey && (x < 8 || x >= host.width() - 8);
+            }
+            EXPECT_GT(lit, 20) << "y " << y;
+            EXPECT_EQ(at_edges, 0) << "y " << y;
         }
-        EXPECT_GT(lit, 20) << "y " << y;
-    }
-    if (const char *path = getenv("ZELKS_SAVE_HOST_SCREEN")) {
-        EXPECT_TRUE(host.save_png(path));
+        if (const char *path = getenv("ZELKS_SAVE_HOST_SCREEN")) {
+            EXPECT_TRUE(host.save_png((std::string(path) + char('0' + size) + ".png").c_str()));
+        }
     }
 }
 

@@ -207,6 +207,8 @@ TEST_F(TwoGames, ASecondJoinerIsRefusedAtOnce)
     late.press(KEY_ESCAPE);
     late.frame();
     EXPECT_EQ(late.app()->screen, SCREEN_JOIN);
+    EXPECT_TRUE(late.app()->net.join_box.focused);
+    EXPECT_TRUE(late.app()->net.join_box.selected);  // typing gives a new code at once
 
     // the game itself goes on undisturbed
     tick();
