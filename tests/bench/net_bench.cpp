@@ -1,10 +1,12 @@
 // The link's cost per frame: an idle pump, a pump waiting on a silent peer,
-// and the largest message through loopback. Binds a game port on loopback.
+// the largest message and the largest map through loopback. Binds a game
+// port on loopback.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include "net/net.h"
 #include "tests/net/net_support.h"
+#include "tests/worst_board.h"
 
 namespace {
 
@@ -87,6 +89,52 @@ void BM_LargestMessageThroughLoopback(benchmark::State &state)
     state.counters["pumps_per_message"] = double(pumps) / double(state.iterations());
 }
 BENCHMARK(BM_LargestMessageThroughLoopback)->Unit(benchmark::kMicrosecond);
+
+// The largest map from the host's writing it to the joiner holding it read,
+// pumped as fast as both go: the game's own work and the kernel's. The
+// pumps a transfer takes are the frames it would need at the least.
+void BM_LargestMapThroughLoopback(benchmark::State &state)
+{
+    Joined j;
+    if (!j.ok) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    Game *map = static_cast<Game *>(calloc(1, sizeof(Game)));
+    Game *got = static_cast<Game *>(calloc(1, sizeof(Game)));
+    ScratchArena *scratch = static_cast<ScratchArena *>(calloc(1, sizeof(ScratchArena)));
+    worst_board_fill(map);
+    int64_t pumps = 0;
+    bool whole = true;
+    for (auto _ : state) {
+        if (game_transfer_write(j.host, map, 1).failed) {
+            whole = false;
+            break;
+        }
+        link_reset(j.joiner);
+        link_expect(j.joiner);
+        bool complete = false;
+        while (!complete) {
+            game_transfer_send(j.host);
+            link_pump(j.host, &j.services, 0);
+            link_pump(j.joiner, &j.services, 0);
+            if (!j.joiner->receiving && game_transfer_receive(j.joiner, scratch, got, &complete).failed) {
+                whole = false;
+                break;
+            }
+            pumps++;
+        }
+        link_reset(j.host);
+    }
+    if (!whole || got->zelk_count != MAX_ZELKS)
+        state.SkipWithError("the map did not arrive whole");
+    state.SetBytesProcessed(int64_t(state.iterations()) * MAP_FORMAT_MAX_SIZE);
+    state.counters["pumps_per_map"] = double(pumps) / double(state.iterations());
+    free(map);
+    free(got);
+    free(scratch);
+}
+BENCHMARK(BM_LargestMapThroughLoopback)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
