@@ -224,7 +224,13 @@ const char *net_last_error(void);
 // Start-up of the installed command, before the window opens.
 enum { HOST_PATH_SIZE = 4096, HOST_MESSAGE_SIZE = 1024 };
 
-enum CommandLineRequest { COMMAND_LINE_START, COMMAND_LINE_HELP, COMMAND_LINE_VERSION, COMMAND_LINE_REFUSED };
+enum CommandLineRequest {
+    COMMAND_LINE_START,
+    COMMAND_LINE_HELP,
+    COMMAND_LINE_VERSION,
+    COMMAND_LINE_REFUSED,
+    COMMAND_LINE_UNWRITTEN,  // the usage or version asked for could not be written
+};
 // Reads the arguments and prints what they ask for: the usage, the version,
 // or (on standard error) the refused argument and the usage.
 CommandLineRequest command_line_handle(int argc, char **argv);

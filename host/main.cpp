@@ -77,6 +77,7 @@ int main(int argc, char **argv)
     case COMMAND_LINE_HELP:
     case COMMAND_LINE_VERSION: return 0;
     case COMMAND_LINE_REFUSED: return 2;
+    case COMMAND_LINE_UNWRITTEN: return 1;
     }
     char message[HOST_MESSAGE_SIZE] = {0};
     if (player_folder_enter(message, sizeof message) == PLAYER_FOLDER_FAILED) {
