@@ -59,9 +59,10 @@ $(diff <(echo "$expected") <(echo "$listed"))" || return 1
             tree_problem "the ${size}x$size icon has another size" || return 1
     done
 
+    # not even a pedantic hint
     if command -v appstreamcli >/dev/null; then
-        output=$(appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" 2>&1) ||
-            tree_problem "appstreamcli validate: $output" || return 1
+        output=$(appstreamcli validate --no-net --pedantic "$tree/share/metainfo/$app_id.metainfo.xml" 2>&1) &&
+            ! grep -q '^[EWIP]: ' <<<"$output" || tree_problem "appstreamcli validate: $output" || return 1
     fi
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$tree/share/metainfo/$app_id.metainfo.xml" ||
         tree_problem "the metainfo does not launch $app_id.desktop" || return 1
