@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package `cpack -G DEB` builds: its control fields, runtime
 # libraries as its only dependencies, the same tree as an install under
-# /usr, and no errors from lintian.
+# /usr, and no errors and no missing hardening from lintian.
 # Arguments: the build and source folders.
 set -u
 build_dir=$1
@@ -44,7 +44,9 @@ check_installed_tree "$work/root" /usr "$source_dir" || exit 1
 [ -z "$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
 
 # lintian frowns on being run as root, which is all it says on standard
-# error; it leaves a file of its own in the temporary folder, so it gets ours
-TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null ||
+# error; it leaves a file of its own in the temporary folder, so it gets ours.
+# Its hardening tags are only informational, so they are looked for.
+TMPDIR=$work lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>/dev/null ||
     { cat "$work/lintian.log"; fail "lintian"; }
+grep -q hardening-no- "$work/lintian.log" && fail "not hardened: $(grep hardening-no- "$work/lintian.log")"
 echo PASS
