@@ -7,10 +7,12 @@
 # Both builds pack the same binary: what they show is that packing adds
 # nothing of its own run (the clock, the staging, the order of files) and
 # takes every date from the sources, not from when the files were made.
-# Arguments: the build and source folders.
+# Arguments: the build and source folders, and ON when the build is
+# hardened (built with Debian's flags; a sanitized build is not).
 set -u
 build_dir=$1
 source_dir=$2
+hardened=$3
 source "$(dirname "$0")/install_checks.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
@@ -57,7 +59,7 @@ check_installed_tree "$work/root" /usr "$source_dir" || exit 1
 # Its hardening tags are only informational, so they are looked for.
 TMPDIR=$work lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>/dev/null ||
     { cat "$work/lintian.log"; fail "lintian"; }
-grep -q hardening-no- "$work/lintian.log" && fail "not hardened: $(grep hardening-no- "$work/lintian.log")"
+[ "$hardened" = ON ] && grep -q hardening-no- "$work/lintian.log" && fail "not hardened: $(grep hardening-no- "$work/lintian.log")"
 
 # Every date is the commit's: the archive's members and every file in them.
 commit_date=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) &&
