@@ -156,7 +156,8 @@ MapLoad map_load(ScratchArena *scratch, Game *game, const char *name, Status *st
         return MAP_UNUSABLE;
     char path[MAP_PATH_SIZE];
     map_path(path, name);
-    FILE *file = fopen(path, "rb");
+    // a FIFO or a device by a map's name would never be done reading
+    FILE *file = regular_file_open(path);
     if (!file)
         return MAP_MISSING;
     uint32_t top = scratch->top;

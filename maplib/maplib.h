@@ -13,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include "game/game.h"
 #include "host/host.h"
@@ -43,6 +44,10 @@ enum FileReplaceResult { FILE_REPLACED, FILE_OPEN_FAILED, FILE_WRITE_FAILED };
 // beside it; the old file stays as it was unless the new one is complete.
 // FILE_REPLACED once the new file and its name are both on disk.
 FileReplaceResult file_replace(const char *path, const void *data, size_t size);
+// Opens a regular file for reading and nothing else: a FIFO, a device or a
+// folder by that name gives null at once, where fopen could wait forever or
+// read without end.
+FILE *regular_file_open(const char *path);
 // The characters of a map name: letters, digits, space, '-' and '_'. A
 // character filter for text boxes: the character arrives sign-extended.
 int filter_map_name(int c);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,21 @@ TEST_F(MapStorage, SaveFailuresAreReported)
     EXPECT_TRUE(status.failed);
     EXPECT_STREQ(status.message, "Couldn't write to file maps/taken.");
     EXPECT_FALSE(exists("maps/.taken.saving"));
+}
+
+// A FIFO or a device by a map's name is no map, and never waited on.
+TEST_F(MapStorage, OnlyRegularFilesLoad)
+{
+    make_folder("maps");
+    for (const OddFile &odd : ODD_FILES) {
+        SCOPED_TRACE(odd.name);
+        ASSERT_TRUE(odd.make(folder.path("maps/odd").c_str()));
+        Status status;
+        EXPECT_EQ(map_load(scratch.get(), game.get(), "odd", &status), MAP_MISSING);
+        EXPECT_FALSE(status.failed);
+        std::filesystem::remove_all(folder.path("maps"));
+        make_folder("maps");
+    }
 }
 
 TEST(StaleSaves, OnlyOurOwnExactFormCounts)
