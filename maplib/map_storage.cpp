@@ -1,9 +1,13 @@
-// Map files: the first-run seeding of `maps`, saving and loading.
+// Map files: the first-run seeding of `maps`, saving and loading, and why a
+// `maps` folder cannot hold them.
 #include "maplib/maplib.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "serial/serial.h"
 
@@ -90,12 +94,45 @@ void map_folders_prepare(const PlatformServices *services)
     folder_list_free(names);
 }
 
+// What stands at `maps` when it cannot serve as the folder of maps; `error`
+// is what the attempt to use it met.
+void maps_folder_reason(int error, char *out, size_t size)
+{
+    char words[128];
+    struct stat info;
+    if (lstat("maps", &info) != 0) {
+        int found = errno;
+        if (found == ENOENT && (error == 0 || error == ENOENT))
+            snprintf(out, size, "there is no maps folder");
+        else
+            snprintf(out, size, "%s", file_error_reason(found == ENOENT ? error : found, words, sizeof words));
+        return;
+    }
+    if (S_ISLNK(info.st_mode) && stat("maps", &info) != 0) {
+        int found = errno;
+        char target[MAP_PATH_SIZE];
+        ssize_t length = readlink("maps", target, sizeof target - 1);
+        target[length > 0 ? length : 0] = 0;
+        if (found == ENOENT)
+            snprintf(out, size, "maps is a link to %s, which leads nowhere", target);
+        else
+            snprintf(out, size, "%s", file_error_reason(found, words, sizeof words));
+        return;
+    }
+    if (!S_ISDIR(info.st_mode))
+        snprintf(out, size, "maps is %s, not a folder", S_ISREG(info.st_mode) ? "a file" : "something else");
+    else
+        snprintf(out, size, "%s", error ? file_error_reason(error, words, sizeof words) : "it can't be read");
+}
+
 Status map_save(const PlatformServices *services, ScratchArena *scratch, const char *name, const Game *game)
 {
-    char path[MAP_PATH_SIZE];
+    char path[MAP_PATH_SIZE], reason[MAP_REASON_SIZE];
     map_path(path, name);
-    if (services->create_directory("maps") == -1)
-        return status_failed(false, "Couldn't create the maps folder.");
+    if (services->create_directory("maps") == -1) {
+        maps_folder_reason(errno, reason, sizeof reason);
+        return status_failed(false, "Couldn't save %s: %s.", name, reason);
+    }
 
     // encoded in full before any file is touched: a map too large for the
     // buffer leaves the old file as it was
@@ -106,17 +143,8 @@ Status map_save(const PlatformServices *services, ScratchArena *scratch, const c
     Status status = status_ok();
     if (writer.error) {
         status = status_failed(false, "Error saving map: %s", writer.message);
-    } else {
-        switch (file_replace(path, buffer, writer_length(&writer))) {
-        case FILE_REPLACED:
-            break;
-        case FILE_OPEN_FAILED:
-            status = status_failed(false, "Couldn't open %s.", path);
-            break;
-        case FILE_WRITE_FAILED:
-            status = status_failed(false, "Couldn't write to file %s.", path);
-            break;
-        }
+    } else if (int error = file_replace(path, buffer, writer_length(&writer))) {
+        status = status_failed(false, "Couldn't save %s: %s.", name, file_error_reason(error, reason, sizeof reason));
     }
     scratch->top = top;
     return status;

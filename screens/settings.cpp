@@ -81,7 +81,7 @@ bool settings_save(const Settings *settings)
     int length = snprintf(text, sizeof text, "fullscreen: %d\nlabel zelks: %d\ntext size: %d\npreviews: %d\n",
                           settings->fullscreen, settings->label_colors, settings->text_size, settings->show_previews);
     // written whole through a temporary file: a full disk keeps the old settings
-    if (file_replace(SETTINGS_FILE, text, size_t(length)) != FILE_REPLACED) {
+    if (file_replace(SETTINGS_FILE, text, size_t(length)) != 0) {
         printf("!!! Failed to write settings.\n");
         return false;
     }

@@ -217,29 +217,50 @@ TEST_F(MapStorage, AMapTooLargeToSaveKeepsTheOldFile)
     EXPECT_FALSE(exists("maps/.keep.saving"));
 }
 
-TEST_F(MapStorage, SaveFailuresAreReported)
+// Each failure says why, with the name the player gave, and leaves the map
+// that was there (if any) as it was.
+TEST_F(MapStorage, SaveFailuresSayWhy)
 {
-    // a file where the folder should be
-    ASSERT_TRUE(folder.write_file("maps", "not a folder"));
-    Status status = map_save(&services, scratch.get(), "duel", &duel);
-    EXPECT_TRUE(status.failed);
-    EXPECT_STREQ(status.message, "Couldn't create the maps folder.");
-    ASSERT_EQ(remove(folder.path("maps").c_str()), 0);
-
-    // the temporary file's place is taken: nothing can be opened
-    make_folder("maps");
-    make_folder("maps/.duel.saving");
-    status = map_save(&services, scratch.get(), "duel", &duel);
-    EXPECT_TRUE(status.failed);
-    EXPECT_STREQ(status.message, "Couldn't open maps/duel.");
-    EXPECT_FALSE(exists("maps/duel"));
-
-    // a folder where the map should be: the bytes cannot take its place
-    make_folder("maps/taken");
-    status = map_save(&services, scratch.get(), "taken", &duel);
-    EXPECT_TRUE(status.failed);
-    EXPECT_STREQ(status.message, "Couldn't write to file maps/taken.");
-    EXPECT_FALSE(exists("maps/.taken.saving"));
+    struct Case {
+        const char *name;
+        void (*make)(const TempFolder &folder);
+        const char *message;
+    };
+    const Case cases[] = {
+        {"maps a file", [](const TempFolder &f) { ASSERT_TRUE(f.write_file("maps", "not a folder")); },
+         "Couldn't save Big: maps is a file, not a folder."},
+        {"maps a dangling link", [](const TempFolder &f) { ASSERT_EQ(symlink("gone", f.path("maps").c_str()), 0); },
+         "Couldn't save Big: maps is a link to gone, which leads nowhere."},
+        {"a full disk",  // the temporary file writes into /dev/full
+         [](const TempFolder &f) {
+             ASSERT_EQ(mkdir(f.path("maps").c_str(), 0777), 0);
+             ASSERT_TRUE(f.write_file("maps/Big", "the old map"));
+             ASSERT_EQ(symlink("/dev/full", f.path("maps/.Big.saving").c_str()), 0);
+         },
+         "Couldn't save Big: no space left on the disk."},
+        {"a folder in the map's place",
+         [](const TempFolder &f) {
+             ASSERT_EQ(mkdir(f.path("maps").c_str(), 0777), 0);
+             ASSERT_EQ(mkdir(f.path("maps/Big").c_str(), 0777), 0);
+         },
+         "Couldn't save Big: a folder is in the way."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.path("maps"));
+        c.make(folder);
+        std::string before;
+        bool had_map = folder.read_file("maps/Big", &before);
+        Status status = map_save(&services, scratch.get(), "Big", &duel);
+        EXPECT_TRUE(status.failed);
+        EXPECT_FALSE(status.internal);
+        EXPECT_STREQ(status.message, c.message);
+        std::string after;
+        EXPECT_EQ(folder.read_file("maps/Big", &after), had_map);
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(exists("maps/.Big.saving"));
+        EXPECT_EQ(scratch->top, 0u);
+    }
 }
 
 // A FIFO or a device by a map's name is no map, and never waited on.
