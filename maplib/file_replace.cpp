@@ -1,15 +1,16 @@
-// Replacing a file whole: the new bytes go to a hidden file beside the
-// target, which is renamed over it only once they are all on disk; the
-// rename itself is on disk once the folder is synced too.
+// Replacing a file whole, or making a new one from a copy: the bytes go to a
+// hidden file beside the target, which is renamed to it only once they are
+// all on disk; the rename itself is on disk once the folder is synced too.
 #include "maplib/maplib.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-enum { TEMP_PATH_SIZE = MAP_PATH_SIZE + 16 };
+enum { TEMP_PATH_SIZE = MAP_PATH_SIZE + 16, COPY_CHUNK = 256 };
 
 static const char TEMP_SUFFIX[] = ".saving";
 
@@ -90,4 +91,32 @@ int file_replace(const char *path, const void *data, size_t size)
         return failure();
     int error = fwrite(data, 1, size, file) == size ? 0 : failure();
     return temporary_commit(file, temp, path, error);
+}
+
+int file_copy_new(const char *from, const char *to)
+{
+    struct stat info;
+    if (lstat(to, &info) == 0)
+        return EEXIST;
+    errno = 0;
+    FILE *source = regular_file_open(from);
+    if (!source)
+        return failure();
+    char temp[TEMP_PATH_SIZE];
+    temporary_path(temp, to);
+    FILE *target = fopen(temp, "wb");
+    if (!target) {
+        int error = failure();
+        fclose(source);
+        return error;
+    }
+    char chunk[COPY_CHUNK];
+    size_t n;
+    int error = 0;
+    while (!error && (n = fread(chunk, 1, sizeof chunk, source)) > 0)
+        error = fwrite(chunk, 1, n, target) == n ? 0 : failure();
+    if (!error && ferror(source))
+        error = failure();
+    fclose(source);
+    return temporary_commit(target, temp, to, error);
 }

@@ -1,5 +1,4 @@
-// Map files: the first-run seeding of `maps`, saving and loading, and why a
-// `maps` folder cannot hold them.
+// Map files: saving and loading them, and why a `maps` folder cannot hold them.
 #include "maplib/maplib.h"
 
 #include <errno.h>
@@ -11,34 +10,9 @@
 
 #include "serial/serial.h"
 
-enum { COPY_PATH_SIZE = 64, COPY_CHUNK = 256 };
-
 static void map_path(char out[MAP_PATH_SIZE], const char *name)
 {
     snprintf(out, MAP_PATH_SIZE, "maps/%.500s", name);
-}
-
-// Copies one file in chunks; a copy that fails on the way is removed.
-static void copy_file(const char *from, const char *to)
-{
-    FILE *source = fopen(from, "rb");
-    if (!source)
-        return;
-    FILE *target = fopen(to, "wb");
-    if (!target) {
-        fclose(source);
-        return;
-    }
-    char chunk[COPY_CHUNK];
-    size_t n;
-    bool failed = false;
-    while (!failed && (n = fread(chunk, 1, sizeof chunk, source)) > 0)
-        failed = fwrite(chunk, 1, n, target) != n;
-    failed |= ferror(source) != 0;
-    failed |= fclose(target) != 0;
-    fclose(source);
-    if (failed)
-        remove(to);
 }
 
 int filter_map_name(int c)
@@ -56,42 +30,6 @@ bool map_name_usable(const char *name)
         if (!filter_map_name(static_cast<signed char>(name[i])))
             return false;
     return true;
-}
-
-// Only names of exactly our own form: another program's files stay.
-static void stale_saves_remove(const PlatformServices *services)
-{
-    char **names = services->list_directory("maps");
-    if (!names)
-        return;
-    for (char **name = names; *name; name++) {
-        if (is_stale_map_save(*name)) {
-            char path[MAP_PATH_SIZE];
-            map_path(path, *name);
-            remove(path);
-        }
-    }
-    folder_list_free(names);
-}
-
-void map_folders_prepare(const PlatformServices *services)
-{
-    // an existing folder is never seeded again, even when it is empty
-    int created = services->create_directory("maps");
-    if (created == 0)
-        stale_saves_remove(services);
-    if (created != 1)
-        return;
-    char **names = services->list_directory("starting_maps");
-    if (!names)
-        return;
-    for (char **name = names; *name; name++) {
-        char from[COPY_PATH_SIZE], to[COPY_PATH_SIZE];
-        snprintf(from, sizeof from, "starting_maps/%s", *name);
-        snprintf(to, sizeof to, "maps/%s", *name);
-        copy_file(from, to);
-    }
-    folder_list_free(names);
 }
 
 // What stands at `maps` when it cannot serve as the folder of maps; `error`

@@ -28,10 +28,13 @@ enum {
 };
 
 // Map storage
-// First-frame set-up: creates `maps` and, only when it did not exist, copies
-// every regular file of `starting_maps` into it; in a folder that was there,
-// removes the saves that a crash left half done.
-void map_folders_prepare(const PlatformServices *services);
+// First-frame set-up: creates `maps`; in a folder that was there, removes
+// the saves that a crash left half done; and copies in each regular file of
+// `starting_maps` that seeded_maps.txt (in the working folder) does not name
+// yet, naming each one copied or already there. A failed copy is thus tried
+// again at the next start, a starting map the player deleted never comes
+// back, and a `maps` from before the record counts as seeded in full.
+void map_folders_prepare(const PlatformServices *services, ScratchArena *scratch);
 // Writes the game to maps/<name>, encoding it in scratch memory first; the
 // status says why it was not written completely ("Couldn't save Big: no
 // space left on the disk.").
@@ -50,6 +53,9 @@ MapLoad map_load(ScratchArena *scratch, Game *game, const char *name, Status *st
 // 0 once the new file and its name are both on disk, else the errno of the
 // step that failed.
 int file_replace(const char *path, const void *data, size_t size);
+// Copies the regular file `from` to `to`, which must not exist yet (EEXIST
+// otherwise), the same way: `to` appears only complete. 0 or an errno.
+int file_copy_new(const char *from, const char *to);
 // Opens a regular file for reading and nothing else: a FIFO, a device or a
 // folder by that name gives null at once, where fopen could wait forever or
 // read without end.

@@ -30,7 +30,7 @@ static void first_frame(AppState *app, Platform *platform)
     settings_load(&app->settings);
     graphics_init(&app->graphics, &app->scratch, platform->services.gl_get_proc_address, app->settings.text_size);
     platform->fullscreen = app->settings.fullscreen;
-    map_folders_prepare(&platform->services);
+    map_folders_prepare(&platform->services, &app->scratch);
     app->initialized = 1;
 }
 
