@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 union SDL_Event;
+struct SDL_Window;
 
 enum {
     PLATFORM_MEMORY_SIZE = 16777216,  // 16 MiB, zero-filled once
@@ -173,6 +174,13 @@ int32_t key_scancode(Key key);
 uint8_t mouse_mask_from_sdl(uint32_t sdl_state);
 // Seconds between two millisecond tick counts; 0 unless `now` is later.
 double frame_dt(uint32_t previous_ticks, uint32_t now_ticks);
+
+// Start-up without a display: the values of DISPLAY and WAYLAND_DISPLAY
+// (null when unset) name none, or SDL chose a driver that shows nothing.
+bool display_named(const char *x11_display, const char *wayland_display);
+bool video_driver_windowless(const char *driver);
+// The size in pixels of what the window's GL context draws to.
+void drawable_size(SDL_Window *window, int32_t *width, int32_t *height);
 
 // The service table of this host: SDL's GL lookup, the folder services and
 // the socket services.
