@@ -147,6 +147,7 @@ struct Platform {
 
     uint8_t quit;              // in/out: the game sets 1 to end the program
     uint8_t fullscreen;        // in/out: the game's wish
+    uint8_t still;             // out: the picture stays as it is until the next input
     double dt;                 // seconds since the previous frame
 };
 
@@ -174,6 +175,19 @@ int32_t key_scancode(Key key);
 uint8_t mouse_mask_from_sdl(uint32_t sdl_state);
 // Seconds between two millisecond tick counts; 0 unless `now` is later.
 double frame_dt(uint32_t previous_ticks, uint32_t now_ticks);
+
+// Pacing where the swap does not wait for the display (a virtual display, a
+// driver without vertical sync): each frame lasts at least a 60th of a second.
+enum : int64_t { FRAME_PERIOD_NS = 16666667 };
+struct FramePacer {
+    int64_t deadline_ns;  // when the current frame may end, on the monotonic clock
+};
+void frame_pacer_start(FramePacer *pacer, int64_t now_ns);
+// Nanoseconds to wait at `now_ns`, when a frame's work is done; 0 for a frame
+// that took a full period or more.
+int64_t frame_pacer_wait(FramePacer *pacer, int64_t now_ns);
+int64_t monotonic_ns(void);
+void sleep_ns(int64_t duration_ns);
 
 // Start-up without a display: the values of DISPLAY and WAYLAND_DISPLAY
 // (null when unset) name none, or SDL chose a driver that shows nothing.

@@ -140,8 +140,11 @@ int main(int argc, char **argv)
     uint32_t previous_ticks = SDL_GetTicks();
     platform.services = platform_services();
     srand(uint32_t(uint64_t(time(nullptr)) * previous_ticks));
-    SDL_GL_SetSwapInterval(1);
+    // where the swap cannot wait for the display, the host paces the loop itself
+    bool swap_waits = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
     SDL_StartTextInput();
+    FramePacer pacer;
+    frame_pacer_start(&pacer, monotonic_ns());
     DrawnSize size = {0, 0, true};
 
     for (;;) {
@@ -157,6 +160,11 @@ int main(int argc, char **argv)
             break;
         apply_fullscreen(&applied_fullscreen, &size);
         SDL_GL_SwapWindow(main_window);
+        if (!swap_waits)
+            sleep_ns(frame_pacer_wait(&pacer, monotonic_ns()));
+        // a still picture is drawn again only once something has happened
+        if (platform.still)
+            SDL_WaitEvent(nullptr);
         previous_ticks = now_ticks;
     }
     SDL_DestroyWindow(main_window);
