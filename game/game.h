@@ -4,11 +4,13 @@
 // tiles and objects, both players' zelks, the point budget and the queued
 // actions. Everything is fixed-size; nothing here allocates. Short-lived
 // buffers come from the `ScratchArena`, whose top the frame resets.
+//
+// It knows nothing of the window, files, the network or the screens: the
+// rules change only the `Game` and the arena they are handed, and tell the
+// caller what became of an action.
 #pragma once
 
 #include <stdint.h>
-
-struct AppState;
 
 enum {
     MAX_GRID_SIZE = 100,
@@ -146,11 +148,22 @@ void *scratch_alloc(ScratchArena *arena, uint64_t size);
 uint32_t action_cost(uint8_t kind);
 // Checks an action against the grid and the same player's earlier actions.
 bool action_valid(const Game *game, const Action *action, const Action *list, uint32_t count);
+// What became of a pending action: queued, or why not.
+enum QueueResult : uint8_t {
+    QUEUE_ADDED,
+    QUEUE_INVALID,       // not a move or attack between neighbouring tiles, or a second move from a cell
+    QUEUE_DUPLICATE,     // the same action is queued and paid for already
+    QUEUE_FULL,          // MAX_ACTIONS are queued
+    QUEUE_NO_POINTS,
+};
 // Appends `pending` to the controlled player's list if it is valid, new and
 // paid for; always leaves no action pending.
-void queue_pending_action(AppState *app);
+QueueResult queue_pending_action(Game *game);
 // Every action of the controlled player starting or ending on `pos`, refunded.
 void cancel_actions_at(Game *game, HexPos pos);
+// The controlled player's move from `from`, if one is queued, refunded: one
+// move per starting cell.
+void cancel_move_from(Game *game, HexPos from);
 void undo_last_action(Game *game);
 void clear_actions(Game *game);
 // Hot-seat hand-over: the next player plans, or the turn resolves.

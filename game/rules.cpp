@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "screens/screens.h"
-
 uint32_t action_cost(uint8_t kind)
 {
     if (kind == ACTION_MOVE || kind == ACTION_ATTACK)
@@ -30,49 +28,54 @@ bool action_valid(const Game *game, const Action *action, const Action *list, ui
     return true;
 }
 
-static void queue_action(AppState *app, const Action *action)
+QueueResult queue_pending_action(Game *game)
 {
-    Game *game = &app->game;
+    const Action action = game->pending;
+    game->pending.kind = ACTION_NONE;
     Action *list = game->actions[game->controlled_player];
     uint32_t *count = &game->action_counts[game->controlled_player];
 
     // validity comes first, so an invalid action is dropped silently even on a full list
-    if (!action_valid(game, action, list, *count))
-        return;
-    if (*count >= MAX_ACTIONS) {
-        show_status(app, STATUS_RED, "Reached maximum actions (100).");
-        return;
-    }
+    if (!action_valid(game, &action, list, *count))
+        return QUEUE_INVALID;
+    if (*count >= MAX_ACTIONS)
+        return QUEUE_FULL;
     for (uint32_t i = 0; i < *count; i++)
-        if (list[i].kind == action->kind && list[i].from == action->from && list[i].to == action->to)
-            return;  // already queued and paid for
-    uint32_t cost = action_cost(action->kind);
-    if (game->points < cost) {
-        show_status(app, STATUS_RED, "Out of points.");
-        return;
-    }
+        if (list[i].kind == action.kind && list[i].from == action.from && list[i].to == action.to)
+            return QUEUE_DUPLICATE;  // already queued and paid for
+    uint32_t cost = action_cost(action.kind);
+    if (game->points < cost)
+        return QUEUE_NO_POINTS;
     game->points -= cost;
-    list[(*count)++] = *action;
+    list[(*count)++] = action;
+    return QUEUE_ADDED;
 }
 
-void queue_pending_action(AppState *app)
-{
-    queue_action(app, &app->game.pending);
-    app->game.pending.kind = ACTION_NONE;
-}
-
-void cancel_actions_at(Game *game, HexPos pos)
+// Every action of the controlled player that `matches` takes, refunded; the
+// slot a removal fills is examined again.
+template <typename Match>
+static void refund_where(Game *game, Match matches)
 {
     Action *list = game->actions[game->controlled_player];
     uint32_t *count = &game->action_counts[game->controlled_player];
     for (uint32_t i = 0; i < *count;) {
-        if (list[i].from == pos || list[i].to == pos) {
+        if (matches(list[i])) {
             game->points += action_cost(list[i].kind);
             swap_remove(list, count, i);
         } else {
             i++;
         }
     }
+}
+
+void cancel_actions_at(Game *game, HexPos pos)
+{
+    refund_where(game, [pos](const Action &a) { return a.from == pos || a.to == pos; });
+}
+
+void cancel_move_from(Game *game, HexPos from)
+{
+    refund_where(game, [from](const Action &a) { return a.kind == ACTION_MOVE && a.from == from; });
 }
 
 void undo_last_action(Game *game)

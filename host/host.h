@@ -72,6 +72,19 @@ struct PlatformEvent {
     };
 };
 
+// What a call that can fail tells its caller. Nothing below the screens
+// shows an error itself: the screen that made the call decides what the
+// player sees.
+enum { STATUS_MESSAGE_SIZE = 1024 };
+struct Status {
+    bool failed;
+    bool internal;           // a state the program should never reach, such as a malformed message
+    char message[STATUS_MESSAGE_SIZE];  // what the player reads; empty unless failed
+};
+Status status_ok(void);
+// A failure with its printf-style message, cut to fit.
+__attribute__((format(printf, 2, 3))) Status status_failed(bool internal, const char *format, ...);
+
 struct NetAddress {
     uint32_t address;  // the four octets in network order, first octet lowest
     uint16_t port;     // host byte order

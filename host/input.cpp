@@ -18,62 +18,54 @@ void platform_queue_event(Platform *platform, const PlatformEvent &event)
     platform->events[platform->event_count++] = event;
 }
 
+namespace {
+
+// What events carry for a key (its meaning in the current layout) and what
+// `key_down` samples (the physical key).
+struct KeyCodes {
+    int32_t keycode;
+    int32_t scancode;
+};
+
+// Each of the game's keys, in the order of `Key`.
+const KeyCodes KEY_TABLE[] = {
+    {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN},  // KEY_NONE: never held
+    {SDLK_UP, SDL_SCANCODE_UP}, {SDLK_LEFT, SDL_SCANCODE_LEFT}, {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+    {SDLK_DOWN, SDL_SCANCODE_DOWN}, {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN}, {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP},
+    {SDLK_SPACE, SDL_SCANCODE_SPACE}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE}, {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE},
+    {SDLK_a, SDL_SCANCODE_A}, {SDLK_b, SDL_SCANCODE_B}, {SDLK_c, SDL_SCANCODE_C}, {SDLK_d, SDL_SCANCODE_D},
+    {SDLK_e, SDL_SCANCODE_E}, {SDLK_f, SDL_SCANCODE_F}, {SDLK_g, SDL_SCANCODE_G}, {SDLK_h, SDL_SCANCODE_H},
+    {SDLK_i, SDL_SCANCODE_I}, {SDLK_j, SDL_SCANCODE_J}, {SDLK_k, SDL_SCANCODE_K}, {SDLK_l, SDL_SCANCODE_L},
+    {SDLK_m, SDL_SCANCODE_M}, {SDLK_n, SDL_SCANCODE_N}, {SDLK_o, SDL_SCANCODE_O}, {SDLK_p, SDL_SCANCODE_P},
+    {SDLK_q, SDL_SCANCODE_Q}, {SDLK_r, SDL_SCANCODE_R}, {SDLK_s, SDL_SCANCODE_S}, {SDLK_t, SDL_SCANCODE_T},
+    {SDLK_u, SDL_SCANCODE_U}, {SDLK_v, SDL_SCANCODE_V}, {SDLK_w, SDL_SCANCODE_W}, {SDLK_x, SDL_SCANCODE_X},
+    {SDLK_y, SDL_SCANCODE_Y}, {SDLK_z, SDL_SCANCODE_Z},
+    {SDLK_0, SDL_SCANCODE_0}, {SDLK_1, SDL_SCANCODE_1}, {SDLK_2, SDL_SCANCODE_2}, {SDLK_3, SDL_SCANCODE_3},
+    {SDLK_4, SDL_SCANCODE_4}, {SDLK_5, SDL_SCANCODE_5}, {SDLK_6, SDL_SCANCODE_6}, {SDLK_7, SDL_SCANCODE_7},
+    {SDLK_8, SDL_SCANCODE_8}, {SDLK_9, SDL_SCANCODE_9},
+    {SDLK_F1, SDL_SCANCODE_F1}, {SDLK_F2, SDL_SCANCODE_F2}, {SDLK_F3, SDL_SCANCODE_F3}, {SDLK_F4, SDL_SCANCODE_F4},
+    {SDLK_F5, SDL_SCANCODE_F5}, {SDLK_F6, SDL_SCANCODE_F6}, {SDLK_F7, SDL_SCANCODE_F7}, {SDLK_F8, SDL_SCANCODE_F8},
+    {SDLK_F9, SDL_SCANCODE_F9}, {SDLK_F10, SDL_SCANCODE_F10}, {SDLK_F11, SDL_SCANCODE_F11},
+    {SDLK_F12, SDL_SCANCODE_F12},
+    {SDLK_LCTRL, SDL_SCANCODE_LCTRL}, {SDLK_RCTRL, SDL_SCANCODE_RCTRL}, {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT},
+    {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT}, {SDLK_RETURN, SDL_SCANCODE_RETURN}, {SDLK_HOME, SDL_SCANCODE_HOME},
+};
+static_assert(sizeof KEY_TABLE / sizeof KEY_TABLE[0] == KEY_COUNT, "a row for every key");
+
+}  // namespace
+
+// Any key code not in the table is KEY_NONE.
 Key key_from_sdl_keycode(int32_t keycode)
 {
-    if (keycode >= 'a' && keycode <= 'z')
-        return Key(keycode - 87);
-    if (keycode >= '0' && keycode <= '9')
-        return Key(keycode - 12);
-    if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
-        return Key((keycode & 0xFFFF) - 12);
-    switch (keycode) {
-    case SDLK_UP: return KEY_UP;
-    case SDLK_LEFT: return KEY_LEFT;
-    case SDLK_RIGHT: return KEY_RIGHT;
-    case SDLK_DOWN: return KEY_DOWN;
-    case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
-    case SDLK_PAGEUP: return KEY_PAGE_UP;
-    case SDLK_SPACE: return KEY_SPACE;
-    case SDLK_BACKSPACE: return KEY_BACKSPACE;
-    case SDLK_ESCAPE: return KEY_ESCAPE;
-    case SDLK_LCTRL: return KEY_LCTRL;
-    case SDLK_RCTRL: return KEY_RCTRL;
-    case SDLK_LSHIFT: return KEY_LSHIFT;
-    case SDLK_RSHIFT: return KEY_RSHIFT;
-    case SDLK_RETURN: return KEY_ENTER;
-    case SDLK_HOME: return KEY_HOME;
-    default: return KEY_NONE;
-    }
+    for (uint16_t k = KEY_NONE + 1; k < KEY_COUNT; k++)
+        if (KEY_TABLE[k].keycode == keycode)
+            return Key(k);
+    return KEY_NONE;
 }
 
 int32_t key_scancode(Key key)
 {
-    if (key >= KEY_A && key <= KEY_Z)
-        return key - 6;
-    if (key == KEY_0)
-        return SDL_SCANCODE_0;
-    if (key >= KEY_1 && key <= KEY_9)
-        return key - 7;
-    if (key >= KEY_F1 && key <= KEY_F12)
-        return key + 12;
-    switch (key) {
-    case KEY_UP: return SDL_SCANCODE_UP;
-    case KEY_LEFT: return SDL_SCANCODE_LEFT;
-    case KEY_RIGHT: return SDL_SCANCODE_RIGHT;
-    case KEY_DOWN: return SDL_SCANCODE_DOWN;
-    case KEY_PAGE_DOWN: return SDL_SCANCODE_PAGEDOWN;
-    case KEY_PAGE_UP: return SDL_SCANCODE_PAGEUP;
-    case KEY_SPACE: return SDL_SCANCODE_SPACE;
-    case KEY_BACKSPACE: return SDL_SCANCODE_BACKSPACE;
-    case KEY_ESCAPE: return SDL_SCANCODE_ESCAPE;
-    case KEY_LCTRL: return SDL_SCANCODE_LCTRL;
-    case KEY_RCTRL: return SDL_SCANCODE_RCTRL;
-    case KEY_LSHIFT: return SDL_SCANCODE_LSHIFT;
-    case KEY_RSHIFT: return SDL_SCANCODE_RSHIFT;
-    case KEY_ENTER: return SDL_SCANCODE_RETURN;
-    case KEY_HOME: return SDL_SCANCODE_HOME;
-    default: return 0;  // never held
-    }
+    return key < KEY_COUNT ? KEY_TABLE[key].scancode : SDL_SCANCODE_UNKNOWN;
 }
 
 uint8_t mouse_mask_from_sdl(uint32_t sdl_state)

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "screens/screens.h"
 #include "serial/serial.h"
 
 enum { COPY_PATH_SIZE = 64, COPY_CHUNK = 256 };
@@ -38,16 +37,27 @@ static void copy_file(const char *from, const char *to)
         remove(to);
 }
 
+int filter_map_name(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '-' || c == '_';
+}
+
 bool map_name_usable(const char *name)
 {
     size_t length = strnlen(name, MAP_RESULT_NAME_SIZE);
-    return length > 0 && length < MAP_RESULT_NAME_SIZE && all_chars_pass(name, filter_map_name);
+    if (length == 0 || length >= MAP_RESULT_NAME_SIZE)
+        return false;
+    for (size_t i = 0; i < length; i++)
+        if (!filter_map_name(static_cast<signed char>(name[i])))
+            return false;
+    return true;
 }
 
 // Only names of exactly our own form: another program's files stay.
-static void stale_saves_remove(AppState *app)
+static void stale_saves_remove(const PlatformServices *services)
 {
-    char **names = app->services.list_directory("maps");
+    char **names = services->list_directory("maps");
     if (!names)
         return;
     for (char **name = names; *name; name++) {
@@ -56,110 +66,102 @@ static void stale_saves_remove(AppState *app)
             map_path(path, *name);
             remove(path);
         }
-        free(*name);
     }
-    free(names);
+    folder_list_free(names);
 }
 
-void map_folders_prepare(AppState *app)
+void map_folders_prepare(const PlatformServices *services)
 {
     // an existing folder is never seeded again, even when it is empty
-    int created = app->services.create_directory("maps");
+    int created = services->create_directory("maps");
     if (created == 0)
-        stale_saves_remove(app);
+        stale_saves_remove(services);
     if (created != 1)
         return;
-    char **names = app->services.list_directory("starting_maps");
+    char **names = services->list_directory("starting_maps");
     if (!names)
         return;
     for (char **name = names; *name; name++) {
         char from[COPY_PATH_SIZE], to[COPY_PATH_SIZE];
         snprintf(from, sizeof from, "starting_maps/%s", *name);
         snprintf(to, sizeof to, "maps/%s", *name);
-        debug_log("Copying map %s => %s\n", from, to);
         copy_file(from, to);
-        free(*name);
     }
-    free(names);
+    folder_list_free(names);
 }
 
-bool map_save(AppState *app, const char *name, const Game *game)
+Status map_save(const PlatformServices *services, ScratchArena *scratch, const char *name, const Game *game)
 {
     char path[MAP_PATH_SIZE];
     map_path(path, name);
-    if (app->services.create_directory("maps") == -1) {
-        show_error(app, SCREEN_EDITOR, false, "Couldn't create the maps folder.");
-        return false;
-    }
+    if (services->create_directory("maps") == -1)
+        return status_failed(false, "Couldn't create the maps folder.");
 
     // encoded in full before any file is touched: a map too large for the
     // buffer leaves the old file as it was
-    uint32_t top = app->scratch.top;
-    void *buffer = scratch_alloc(&app->scratch, MAP_SAVE_BUFFER_SIZE);
+    uint32_t top = scratch->top;
+    void *buffer = scratch_alloc(scratch, MAP_SAVE_BUFFER_SIZE);
     ByteWriter writer = byte_writer(buffer, buffer ? MAP_SAVE_BUFFER_SIZE : 0);
     game_write(&writer, game, 0);
-    bool saved = false;
+    Status status = status_ok();
     if (writer.error) {
-        show_error(app, SCREEN_EDITOR, false, "Error saving map: %s", writer.message);
+        status = status_failed(false, "Error saving map: %s", writer.message);
     } else {
         switch (file_replace(path, buffer, writer_length(&writer))) {
         case FILE_REPLACED:
-            saved = true;
             break;
         case FILE_OPEN_FAILED:
-            show_error(app, SCREEN_EDITOR, false, "Couldn't open %s.", path);
+            status = status_failed(false, "Couldn't open %s.", path);
             break;
         case FILE_WRITE_FAILED:
-            show_error(app, SCREEN_EDITOR, false, "Couldn't write to file %s.", path);
+            status = status_failed(false, "Couldn't write to file %s.", path);
             break;
         }
     }
-    app->scratch.top = top;
-    return saved;
+    scratch->top = top;
+    return status;
 }
 
 // Reads a whole map file into scratch memory and decodes it.
-static int map_decode(AppState *app, FILE *file, Game *game, bool report, uint32_t return_screen)
+static MapLoad map_decode(ScratchArena *scratch, FILE *file, Game *game, Status *status)
 {
     fseek(file, 0, SEEK_END);
     unsigned long size = (unsigned long)ftell(file);
     fseek(file, 0, SEEK_SET);
-    void *bytes = size < MAP_FILE_MAX_SIZE ? scratch_alloc(&app->scratch, size) : nullptr;
+    void *bytes = size < MAP_FILE_MAX_SIZE ? scratch_alloc(scratch, size) : nullptr;
     if (!bytes) {
-        if (report)
-            show_error(app, return_screen, false, "Map too %s (size: %lu).", size ? "large" : "small", size);
-        return -1;
+        *status = status_failed(false, "Map too %s (size: %lu).", size ? "large" : "small", size);
+        return MAP_UNUSABLE;
     }
     if (fread(bytes, 1, size, file) != size) {
-        if (report)
-            show_error(app, return_screen, false, "Error reading map file.");
-        return -1;
+        *status = status_failed(false, "Error reading map file.");
+        return MAP_UNUSABLE;
     }
     // the file does not store the mode: the caller's choice survives the load
     uint32_t mode = game->mode;
     ByteReader reader = byte_reader(bytes, size);
-    game_read(&reader, &app->scratch, game);
+    game_read(&reader, scratch, game);
     if (reader.error) {
-        if (report)
-            show_error(app, return_screen, false, "Error loading map: %s", reader.message);
-        return -1;
+        *status = status_failed(false, "Error loading map: %s", reader.message);
+        return MAP_UNUSABLE;
     }
     game->mode = mode;
-    return 1;
+    return MAP_LOADED;
 }
 
-int map_load(AppState *app, Game *game, const char *name, bool report, uint32_t return_screen)
+MapLoad map_load(ScratchArena *scratch, Game *game, const char *name, Status *status)
 {
+    *status = status_ok();
     if (!name[0])
-        return -1;
+        return MAP_UNUSABLE;
     char path[MAP_PATH_SIZE];
     map_path(path, name);
     FILE *file = fopen(path, "rb");
     if (!file)
-        return 0;
-    uint32_t top = app->scratch.top;
-    int result = map_decode(app, file, game, report, return_screen);
-    app->scratch.top = top;
+        return MAP_MISSING;
+    uint32_t top = scratch->top;
+    MapLoad result = map_decode(scratch, file, game, status);
+    scratch->top = top;
     fclose(file);
     return result;
 }

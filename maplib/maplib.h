@@ -1,10 +1,14 @@
 // The map library: the `maps` folder, seeded from `starting_maps` on the
-// first run; saving and loading map files; the map picker and the map
-// selection screen.
+// first run; saving and loading map files; and the sorted listing of the
+// maps a search text finds.
 //
 // A map is one file named after the map, holding the map format. Saving
 // never leaves a broken file in place of a good one: the bytes go to a
 // hidden temporary file beside the target, which then replaces it.
+//
+// It reaches the folders through the platform's services and the files
+// through the C library. It draws nothing and shows nothing: a failure comes
+// back as a status, and the screen that asked decides what the player sees.
 #pragma once
 
 #include <stddef.h>
@@ -12,9 +16,6 @@
 
 #include "game/game.h"
 #include "host/host.h"
-
-struct AppState;
-struct TextBox;
 
 enum {
     MAP_PATH_SIZE = 512,
@@ -28,38 +29,41 @@ enum {
 // First-frame set-up: creates `maps` and, only when it did not exist, copies
 // every regular file of `starting_maps` into it; in a folder that was there,
 // removes the saves that a crash left half done.
-void map_folders_prepare(AppState *app);
-// Writes the game to maps/<name>; failures go to the error screen, which
-// returns to the editor. True when the file was written completely.
-bool map_save(AppState *app, const char *name, const Game *game);
-// Reads maps/<name> into the game: 1 loaded, 0 no such file, -1 an empty name
-// or a file that cannot be used (reported when `report` is set, the error
-// screen returning to `return_screen`). The game's `mode` is kept.
-int map_load(AppState *app, Game *game, const char *name, bool report, uint32_t return_screen);
+void map_folders_prepare(const PlatformServices *services);
+// Writes the game to maps/<name>, encoding it in scratch memory first; the
+// status says why it was not written completely.
+Status map_save(const PlatformServices *services, ScratchArena *scratch, const char *name, const Game *game);
+enum MapLoad { MAP_LOADED, MAP_MISSING, MAP_UNUSABLE };
+// Reads maps/<name> into the game; the game's `mode` is kept. A file that
+// cannot be used says why in `status`; an empty name is unusable too, with
+// nothing to tell.
+MapLoad map_load(ScratchArena *scratch, Game *game, const char *name, Status *status);
 enum FileReplaceResult { FILE_REPLACED, FILE_OPEN_FAILED, FILE_WRITE_FAILED };
 // Replaces the file at `path` by `size` bytes, through a temporary file
 // beside it; the old file stays as it was unless the new one is complete.
 // FILE_REPLACED once the new file and its name are both on disk.
 FileReplaceResult file_replace(const char *path, const void *data, size_t size);
+// The characters of a map name: letters, digits, space, '-' and '_'. A
+// character filter for text boxes: the character arrives sign-extended.
+int filter_map_name(int c);
 // A name the game can open: 1 to 15 characters that `filter_map_name` takes.
 bool map_name_usable(const char *name);
 // Whether a name in `maps` is a save of ours that a crash left half done:
 // exactly "." + a usable map name + ".saving".
 bool is_stale_map_save(const char *name);
 
-// Map picker
-enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };
-
+// Map listing
 enum {
     MAP_LISTING_NAMES = 4096,
     MAP_LISTING_BYTES = 262144,
     MAP_LISTING_SEARCH_SIZE = 64,
 };
 
-// The picker's names of `maps`, filtered by a search text and sorted, kept
-// between frames while the folder's stamp and the search text are the
-// same; a stamp that was not settled when the folder was listed is never
-// trusted, so a change shows on the next frame whatever the file system.
+// The names of `maps` that can be opened and hold a search text, sorted
+// ignoring case, kept between frames while the folder's stamp and the search
+// text are the same; a stamp that was not settled when the folder was listed
+// is never trusted, so a change shows on the next frame whatever the file
+// system.
 struct MapListing {
     uint8_t reusable;
     uint8_t truncated;           // more names than room: the first ones in order are kept
@@ -69,10 +73,8 @@ struct MapListing {
     uint32_t offsets[MAP_LISTING_NAMES];  // where each name starts in `bytes`
     char bytes[MAP_LISTING_BYTES];
 };
-// One frame of the list of maps under an optional search box: draws it,
-// handles the frame's events, and tells what was chosen (the name, cut to 15
-// characters, in `result`). The folder is listed only when it may have changed.
-PickResult map_picker(Platform *platform, TextBox *search, float bottom, float top, float width,
-                      char result[MAP_RESULT_NAME_SIZE]);
-// The map selection screen: a chosen map starts a hot-seat game or hosting.
-void map_select_frame(Platform *platform);
+// Lists the folder again only when it may have changed or the search text
+// differs; a search of up to 63 characters.
+void map_listing_update(MapListing *listing, const PlatformServices *services, const char *search);
+const char *map_listing_name(const MapListing *listing, int32_t index);
+bool map_listing_has(const MapListing *listing, const char *name);

@@ -1,9 +1,7 @@
 // The link: length-prefixed messages over the one connection of a network
 // game, moved a little every frame with non-blocking calls, straight from
-// and into the buffers in `AppState`.
+// and into the link's own buffers.
 #include "net/net.h"
-
-#include "screens/screens.h"
 
 namespace {
 
@@ -15,12 +13,11 @@ struct LinkEnd {
     int32_t (*receive)(Connection *c, void *buffer, int32_t capacity);
 };
 
-LinkEnd link_end(const AppState *app)
+LinkEnd link_end(const Link *link, const PlatformServices *s)
 {
-    const PlatformServices &s = app->services;
-    if (app->link.server)
-        return {app->link.server, s.server_send, s.server_receive};
-    return {app->link.client, s.client_send, s.client_receive};
+    if (link->server)
+        return {link->server, s->server_send, s->server_receive};
+    return {link->client, s->client_send, s->client_receive};
 }
 
 void receive_reset(Link *link)
@@ -38,16 +35,12 @@ void send_reset(Link *link)
     link->sent = 0;
 }
 
-// True when a send or receive failed, with the error screen raised; `doing`
-// is "sending" or "receiving".
-bool transfer_failed(AppState *app, int32_t result, const char *doing)
+// What a send or receive that failed tells; `doing` is "sending" or "receiving".
+Status transfer_failure(const PlatformServices *services, int32_t result, const char *doing)
 {
     if (result == NET_PEER_LEFT)
-        show_error(app, SCREEN_MAIN_MENU, false, "The other player left the game.");
-    else if (result < 0)
-        show_error(app, SCREEN_MAIN_MENU, false, "Error %s data over the internet: %s.", doing,
-                   app->services.last_error());
-    return result < 0;
+        return status_failed(false, "The other player left the game.");
+    return status_failed(false, "Error %s data over the internet: %s.", doing, services->last_error());
 }
 
 uint32_t prefix_length(const uint8_t prefix[MESSAGE_PREFIX_SIZE])
@@ -58,43 +51,42 @@ uint32_t prefix_length(const uint8_t prefix[MESSAGE_PREFIX_SIZE])
 
 // Up to two receives: the rest of the prefix, then, in the same frame once
 // the prefix is whole, the rest of the payload.
-void pump_receive(AppState *app, const LinkEnd &end)
+Status pump_receive(Link *link, const PlatformServices *services, const LinkEnd &end)
 {
-    Link *link = &app->link;
     if (!end.handle) {
         receive_reset(link);
-        return;
+        return status_ok();
     }
     if (link->prefix_count < MESSAGE_PREFIX_SIZE) {
         int32_t n = end.receive(end.handle, link->prefix + link->prefix_count,
                                 MESSAGE_PREFIX_SIZE - link->prefix_count);
-        if (transfer_failed(app, n, "receiving")) {
+        if (n < 0) {
             receive_reset(link);
-            return;
+            return transfer_failure(services, n, "receiving");
         }
         link->prefix_count = uint8_t(link->prefix_count + n);
         if (link->prefix_count < MESSAGE_PREFIX_SIZE)
-            return;
+            return status_ok();
         link->receive_size = prefix_length(link->prefix);
         link->received = 0;
         if (link->receive_size > MAX_MESSAGE_SIZE) {
-            show_error(app, SCREEN_MAIN_MENU, true,
-                       "Error receiving data: size of %lu exceeds maximum receive size of 65536",
-                       (unsigned long)link->receive_size);
+            Status too_large = status_failed(
+                true, "Error receiving data: size of %lu exceeds maximum receive size of 65536",
+                (unsigned long)link->receive_size);
             receive_reset(link);
-            return;
+            return too_large;
         }
         if (link->receive_size == 0) {
             link->receiving = 0;
             link->prefix_count = 0;
-            return;
+            return status_ok();
         }
     }
     int32_t n = end.receive(end.handle, link->receive_buffer + link->received,
                             int32_t(link->receive_size - link->received));
-    if (transfer_failed(app, n, "receiving")) {
+    if (n < 0) {
         receive_reset(link);
-        return;
+        return transfer_failure(services, n, "receiving");
     }
     link->received += uint64_t(n);
     if (link->received == link->receive_size) {
@@ -102,43 +94,43 @@ void pump_receive(AppState *app, const LinkEnd &end)
         link->prefix_count = 0;
         link->received = 0;  // receive_size keeps the message's length
     }
+    return status_ok();
 }
 
 // One send of whatever of the prefix and payload is not out yet.
-void pump_send(AppState *app, const LinkEnd &end)
+Status pump_send(Link *link, const PlatformServices *services, const LinkEnd &end)
 {
-    Link *link = &app->link;
     if (link->send_size > MAX_MESSAGE_SIZE) {
-        show_error(app, SCREEN_MAIN_MENU, true, "Error sending data: size of %lu exceeds maximum size of 65536\n",
-                   (unsigned long)link->send_size);
+        Status too_large = status_failed(true, "Error sending data: size of %lu exceeds maximum size of 65536\n",
+                                         (unsigned long)link->send_size);
         send_reset(link);
-        return;
+        return too_large;
     }
     if (!end.handle) {
         send_reset(link);
-        return;
+        return status_ok();
     }
     uint64_t total = link->send_size + MESSAGE_PREFIX_SIZE;
     int32_t n = end.send(end.handle, link->send_buffer + link->sent, int32_t(total - link->sent));
-    if (transfer_failed(app, n, "sending")) {
+    if (n < 0) {
         send_reset(link);
-        return;
+        return transfer_failure(services, n, "sending");
     }
     link->sent += uint64_t(n);
     if (link->sent >= total)
         send_reset(link);
+    return status_ok();
 }
 
 }  // namespace
 
-ByteWriter link_writer(AppState *app)
+ByteWriter link_writer(Link *link)
 {
-    return byte_writer(app->link.send_buffer + MESSAGE_PREFIX_SIZE, MAX_MESSAGE_SIZE);
+    return byte_writer(link->send_buffer + MESSAGE_PREFIX_SIZE, MAX_MESSAGE_SIZE);
 }
 
-void link_send(AppState *app, uint64_t length)
+void link_send(Link *link, uint64_t length)
 {
-    Link *link = &app->link;
     link->send_size = length;
     for (int i = 0; i < MESSAGE_PREFIX_SIZE; i++)
         link->send_buffer[i] = uint8_t(length >> (8 * i));
@@ -146,56 +138,52 @@ void link_send(AppState *app, uint64_t length)
     link->sending = 1;
 }
 
-void link_expect(AppState *app)
+void link_expect(Link *link)
 {
-    app->link.receiving = 1;
-    app->link.prefix_count = 0;
+    link->receiving = 1;
+    link->prefix_count = 0;
 }
 
-ByteReader link_reader(const AppState *app)
+ByteReader link_reader(const Link *link)
 {
-    return byte_reader(app->link.receive_buffer, app->link.receive_size);
+    return byte_reader(link->receive_buffer, link->receive_size);
 }
 
-void link_pump(AppState *app)
+Status link_pump(Link *link, const PlatformServices *services)
 {
-    LinkEnd end = link_end(app);
-    if (app->link.receiving)
-        pump_receive(app, end);
-    if (app->link.sending)
-        pump_send(app, end);
+    LinkEnd end = link_end(link, services);
+    Status status = link->receiving ? pump_receive(link, services, end) : status_ok();
+    if (link->sending) {
+        Status sent = pump_send(link, services, end);
+        if (sent.failed)
+            status = sent;
+    }
+    return status;
 }
 
-void link_reset(AppState *app)
+void link_reset(Link *link)
 {
-    receive_reset(&app->link);
-    send_reset(&app->link);
+    receive_reset(link);
+    send_reset(link);
 }
 
-void link_close_server(AppState *app)
+void link_close_server(Link *link, const PlatformServices *services)
 {
-    if (app->link.server)
-        app->services.server_close(app->link.server);
-    app->link.server = nullptr;
+    if (link->server)
+        services->server_close(link->server);
+    link->server = nullptr;
 }
 
-void link_close_client(AppState *app)
+void link_close_client(Link *link, const PlatformServices *services)
 {
-    if (app->link.client)
-        app->services.client_close(app->link.client);
-    app->link.client = nullptr;
+    if (link->client)
+        services->client_close(link->client);
+    link->client = nullptr;
 }
 
-void link_release(AppState *app)
+void link_release(Link *link, const PlatformServices *services)
 {
-    link_close_client(app);
-    link_close_server(app);
-    link_reset(app);
-}
-
-void link_close(AppState *app)
-{
-    link_close_client(app);
-    link_close_server(app);
-    app->screen = SCREEN_MAIN_MENU;
+    link_close_client(link, services);
+    link_close_server(link, services);
+    link_reset(link);
 }

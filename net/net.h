@@ -6,14 +6,16 @@
 // at the top of every frame, makes at most three non-blocking socket calls.
 // Every byte from the peer is outside input: lengths, hellos, games and
 // turns are all checked before use.
+//
+// Everything here works on a `Link` through the platform's socket services
+// and nothing else: a failure comes back as a status, and the screen that
+// asked decides what the player sees.
 #pragma once
 
 #include <stdint.h>
 
 #include "host/host.h"
 #include "serial/serial.h"
-
-struct AppState;
 
 enum { MAX_MESSAGE_SIZE = 65536, MESSAGE_PREFIX_SIZE = 4 };
 
@@ -44,26 +46,42 @@ struct Link {
 
 // Framing
 // A writer over the payload part of the send buffer.
-ByteWriter link_writer(AppState *app);
+ByteWriter link_writer(Link *link);
 // Starts sending the first `length` payload bytes of the send buffer.
-void link_send(AppState *app, uint64_t length);
+void link_send(Link *link, uint64_t length);
 // Arms the receiver for the next message.
-void link_expect(AppState *app);
+void link_expect(Link *link);
 // A reader over the last message received.
-ByteReader link_reader(const AppState *app);
-// Once per frame, before any screen: moves the bytes of both directions and
-// raises the error screen when the connection fails or the peer leaves.
-void link_pump(AppState *app);
+ByteReader link_reader(const Link *link);
+// Once per frame, before any screen: moves the bytes of both directions. A
+// failed connection, a peer that left or a message too large for the
+// buffer ends what was in flight and is told; a failed send wins over a
+// failed receive of the same frame.
+Status link_pump(Link *link, const PlatformServices *services);
 // Both directions idle, whatever was in flight.
-void link_reset(AppState *app);
-// Closes both handles when present and returns to the main menu.
-void link_close(AppState *app);
+void link_reset(Link *link);
 // Closes both handles and idles both directions: nothing of a connection
 // outlives it.
-void link_release(AppState *app);
+void link_release(Link *link, const PlatformServices *services);
 // Closes and forgets one handle when present.
-void link_close_server(AppState *app);
-void link_close_client(AppState *app);
+void link_close_server(Link *link, const PlatformServices *services);
+void link_close_client(Link *link, const PlatformServices *services);
+
+// Hosting and joining
+// Releases whatever was left from before (its port, its peer) and opens a
+// server, whose game id the joiner's hello must carry.
+Status link_host(Link *link, const PlatformServices *services);
+// True when a joiner connected now; the receiver is armed for its hello.
+bool link_accept(Link *link, const PlatformServices *services);
+// Closes the accepted joiner, with nothing in flight; the server waits for
+// the next one with the same join code.
+void link_drop_joiner(Link *link, const PlatformServices *services);
+// Releases whatever was left from before and starts connecting to a host,
+// whose game id our hello carries.
+Status link_join(Link *link, const PlatformServices *services, const NetAddress *host);
+// Whether the connection to the host stands yet (`connected`); a failure
+// is told.
+Status link_poll_connect(const Link *link, const PlatformServices *services, bool *connected);
 
 // Join code
 // Lower-case digits: 7 for an address 192.168.0.x, 13 for any other.
@@ -88,15 +106,9 @@ Hello hello_read(ByteReader *r);
 void hello_write(ByteWriter *w, uint16_t game_id);
 // The id is checked first: a stranger learns nothing of our version.
 HelloVerdict hello_check(const Hello &hello, uint16_t link_id);
-
-// Host and join screens
-// A loaded map becomes a hosted game: the host's side is drawn at random and
-// the server opened, replacing any handle left from before.
-void host_start(AppState *app);
-// One frame of the hosting steps, without drawing.
-void host_update(AppState *app);
-void host_screen_frame(Platform *platform);
-void join_screen_frame(Platform *platform);
-// One frame of the joining steps, without drawing.
-void connecting_update(AppState *app);
-void connecting_screen_frame(Platform *platform);
+// A refused joiner gets the answer for its verdict in one direct call,
+// whatever becomes of it, and is dropped.
+void hello_refuse(Link *link, const PlatformServices *services, HelloVerdict verdict);
+// What the host's answer to our hello, the last message received, says.
+enum HelloAnswer { ANSWER_WRONG_ID, ANSWER_WRONG_VERSION, ANSWER_GAME };
+HelloAnswer hello_answer(const Link *link);

@@ -14,8 +14,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "screens/screens.h"
-
 namespace {
 
 PixelBox box_intersect(PixelBox a, PixelBox b)
@@ -30,9 +28,9 @@ bool box_empty(PixelBox box)
 }
 
 // The whole pixels a rectangle touches, and one more all round for rounding.
-PixelBox pixels_covering(const AppState *app, Vec2 low, Vec2 high)
+PixelBox pixels_covering(const Graphics *g, Vec2 low, Vec2 high)
 {
-    float h = float(app->window_height);
+    float h = float(g->window_height);
     // far off the window, a zoomed grid's edge only needs to stay off it
     auto pixel = [](float x) { return x < -1e6f ? -1000000 : x > 1e6f ? 1000000 : int32_t(x); };
     return PixelBox{pixel(floorf(low.x * h)) - 1, pixel(floorf(low.y * h)) - 1, pixel(ceilf(high.x * h)) + 1,
@@ -40,13 +38,13 @@ PixelBox pixels_covering(const AppState *app, Vec2 low, Vec2 high)
 }
 
 // Where drawing reaches now: the scissor box while the test is on.
-PixelBox clip_box(const AppState *app)
+PixelBox clip_box(const Graphics *g)
 {
     if (!glIsEnabled(GL_SCISSOR_TEST))
-        return window_pixels(app);
+        return window_pixels(g);
     GLint box[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, box);
-    return box_intersect(window_pixels(app), PixelBox{box[0], box[1], box[0] + box[2], box[1] + box[3]});
+    return box_intersect(window_pixels(g), PixelBox{box[0], box[1], box[0] + box[2], box[1] + box[3]});
 }
 
 void clip_restore(PixelBox clip, bool clipped)
@@ -57,40 +55,40 @@ void clip_restore(PixelBox clip, bool clipped)
 }
 
 // All of a scene lies in its grid's box: sprites and labels stay inside their hexes.
-PixelBox scene_pixels(const AppState *app, const BoardScene &scene)
+PixelBox scene_pixels(const Graphics *g, const BoardScene &scene)
 {
     float r = scene.r, h = HEX_HALF_HEIGHT * r;
     Vec2 high = {scene.origin.x + r * (3 * float(scene.columns) + 1) / 2,
                  scene.origin.y + h * (2 * float(scene.rows) + 1)};
-    return pixels_covering(app, scene.origin, high);
+    return pixels_covering(g, scene.origin, high);
 }
 
 // The box of the highlighted hex; empty when no drawn tile is under the mouse.
-PixelBox highlight_pixels(const AppState *app, const BoardScene &scene)
+PixelBox highlight_pixels(const Graphics *g, const BoardScene &scene)
 {
     if (!scene.highlight)
         return PixelBox{0, 0, 0, 0};
-    HexPos hover = hex_at_point(Vec2{app->mouse_x, app->mouse_y}, scene.r, scene.origin);
+    HexPos hover = hex_at_point(scene.mouse, scene.r, scene.origin);
     bool on_grid = hover.x < scene.columns && hover.y < scene.rows;
     if (!on_grid || (scene.game && !scene.game->tiles[hover.y * scene.columns + hover.x]))
         return PixelBox{0, 0, 0, 0};
     Vec2 c = hex_center(hover.x, hover.y, scene.r, scene.origin);
     float r = scene.r, h = HEX_HALF_HEIGHT * r;
-    return pixels_covering(app, Vec2{c.x - r, c.y - h}, Vec2{c.x + r, c.y + h});
+    return pixels_covering(g, Vec2{c.x - r, c.y - h}, Vec2{c.x + r, c.y + h});
 }
 
-int32_t scene_label_pixels(const AppState *app, const BoardScene &scene)
+int32_t scene_label_pixels(const Graphics *g, const BoardScene &scene)
 {
-    return scene.game && app->label_colors ? label_pixels(app, scene.r) : 0;
+    return scene.game && scene.labels ? label_pixels(g, scene.r) : 0;
 }
 
-bool key_matches(const BoardKey &key, const AppState *app, const BoardScene &scene)
+bool key_matches(const BoardKey &key, const Graphics *g, const BoardScene &scene)
 {
     const Game *game = scene.game;
-    if (key.window_width != app->window_width || key.window_height != app->window_height || key.r != scene.r ||
+    if (key.window_width != g->window_width || key.window_height != g->window_height || key.r != scene.r ||
         key.origin_x != scene.origin.x || key.origin_y != scene.origin.y || key.alpha != scene.alpha ||
         key.columns != scene.columns || key.rows != scene.rows || key.has_game != (game != nullptr) ||
-        key.label_pixels != scene_label_pixels(app, scene))
+        key.label_pixels != scene_label_pixels(g, scene))
         return false;
     if (!game)
         return true;
@@ -104,11 +102,11 @@ bool key_matches(const BoardKey &key, const AppState *app, const BoardScene &sce
     return true;
 }
 
-void key_store(BoardKey *key, const AppState *app, const BoardScene &scene)
+void key_store(BoardKey *key, const Graphics *g, const BoardScene &scene)
 {
     const Game *game = scene.game;
-    key->window_width = app->window_width;
-    key->window_height = app->window_height;
+    key->window_width = g->window_width;
+    key->window_height = g->window_height;
     key->r = scene.r;
     key->origin_x = scene.origin.x;
     key->origin_y = scene.origin.y;
@@ -116,7 +114,7 @@ void key_store(BoardKey *key, const AppState *app, const BoardScene &scene)
     key->columns = scene.columns;
     key->rows = scene.rows;
     key->has_game = game != nullptr;
-    key->label_pixels = scene_label_pixels(app, scene);
+    key->label_pixels = scene_label_pixels(g, scene);
     key->zelk_count = game ? game->zelk_count : 0;
     if (!game)
         return;
@@ -128,11 +126,11 @@ void key_store(BoardKey *key, const AppState *app, const BoardScene &scene)
 }
 
 // From here on every board is drawn in full, every frame.
-void caches_give_up(AppState *app, const char *why)
+void caches_give_up(Graphics *g, const char *why)
 {
     printf("Drawing every board in full each frame: %s.\n", why);
-    board_caches_release(app);
-    app->caches.plain = 1;
+    board_caches_release(g);
+    g->caches.plain = 1;
 }
 
 void texture_release(uint32_t *texture)
@@ -146,13 +144,13 @@ enum TextureState { TEXTURE_FAILED, TEXTURE_KEPT, TEXTURE_NEW };
 
 // A texture of the window's size: kept from before while it still is one,
 // made anew after a resize or when it has gone.
-TextureState window_texture_ready(const AppState *app, uint32_t *texture, int32_t *width, int32_t *height)
+TextureState window_texture_ready(const Graphics *g, uint32_t *texture, int32_t *width, int32_t *height)
 {
-    if (*texture && *width == app->window_width && *height == app->window_height && glIsTexture(*texture))
+    if (*texture && *width == g->window_width && *height == g->window_height && glIsTexture(*texture))
         return TEXTURE_KEPT;
     texture_release(texture);
-    *width = app->window_width;
-    *height = app->window_height;
+    *width = g->window_width;
+    *height = g->window_height;
     // errors from before are not this texture's
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
     }
@@ -176,25 +174,26 @@ void pixels_take(uint32_t texture, PixelBox box)
 }
 
 // The texture's pixels in `box` put back where they were taken, as they are.
-void pixels_put(const AppState *app, uint32_t texture, int32_t width, int32_t height, PixelBox box)
+void pixels_put(Graphics *g, uint32_t texture, int32_t width, int32_t height, PixelBox box)
 {
-    float inv = 1 / float(app->window_height);
+    VertexBatch *batch = &g->vertices;
+    float inv = pixel_size(g);
     float x0 = float(box.x0) * inv, y0 = float(box.y0) * inv, x1 = float(box.x1) * inv, y1 = float(box.y1) * inv;
     float u0 = float(box.x0) / float(width), v0 = float(box.y0) / float(height);
     float u1 = float(box.x1) / float(width), v1 = float(box.y1) / float(height);
     glDisable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    textured_batch_begin(texture);
-    vertex_color(1, 1, 1, 1);
-    vertex_texcoord(u0, v0);
-    vertex_pos(x0, y0);
-    vertex_texcoord(u0, v1);
-    vertex_pos(x0, y1);
-    vertex_texcoord(u1, v1);
-    vertex_pos(x1, y1);
-    vertex_texcoord(u1, v0);
-    vertex_pos(x1, y0);
-    textured_batch_end();
+    textured_batch_begin(batch, texture);
+    vertex_color(batch, 1, 1, 1, 1);
+    vertex_texcoord(batch, u0, v0);
+    vertex_pos(batch, x0, y0);
+    vertex_texcoord(batch, u0, v1);
+    vertex_pos(batch, x0, y1);
+    vertex_texcoord(batch, u1, v1);
+    vertex_pos(batch, x1, y1);
+    vertex_texcoord(batch, u1, v0);
+    vertex_pos(batch, x1, y0);
+    textured_batch_end(batch);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
 }
@@ -207,14 +206,14 @@ void clip_to(PixelBox box)
 }
 
 // The scene drawn again in `box` only, over black as the frame's clear left it.
-void part_redraw(AppState *app, const BoardScene &scene, PixelBox box)
+void part_redraw(Graphics *g, ScratchArena *scratch, const BoardScene &scene, PixelBox box)
 {
     bool clipped = glIsEnabled(GL_SCISSOR_TEST);
-    PixelBox clip = clip_box(app);
+    PixelBox clip = clip_box(g);
     clip_to(box);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    board_scene_draw(app, scene, box);
+    board_scene_draw(g, scratch, scene, box);
     clip_restore(clip, clipped);
 }
 
@@ -226,7 +225,7 @@ bool box_within(PixelBox inner, PixelBox outer)
 // What the frame holds in `box`, read back a band of rows at a time: what
 // lies under a board drawn over other things. 0 when there is no scratch
 // room to read into, which never matches a kept picture.
-uint64_t pixels_hash(AppState *app, PixelBox box)
+uint64_t pixels_hash(ScratchArena *scratch, PixelBox box)
 {
     // nothing is drawn yet where the board goes
     if (box_empty(box))
@@ -234,10 +233,10 @@ uint64_t pixels_hash(AppState *app, PixelBox box)
     const int32_t BAND_BYTES = 1 << 18;
     int32_t row_bytes = 4 * (box.x1 - box.x0);
     int32_t band_rows = row_bytes ? BAND_BYTES / row_bytes : 0;
-    uint32_t top = app->scratch.top;
-    uint64_t *band = band_rows ? static_cast<uint64_t *>(scratch_alloc(&app->scratch, BAND_BYTES + 8)) : nullptr;
+    uint32_t top = scratch->top;
+    uint64_t *band = band_rows ? static_cast<uint64_t *>(scratch_alloc(scratch, BAND_BYTES + 8)) : nullptr;
     if (!band) {
-        app->scratch.top = top;
+        scratch->top = top;
         return 0;
     }
     // four lanes of a multiply-rotate hash, folded into one: a frame's
@@ -261,7 +260,7 @@ uint64_t pixels_hash(AppState *app, PixelBox box)
             lane = lane << 31 | lane >> 33;
         }
     }
-    app->scratch.top = top;
+    scratch->top = top;
     uint64_t hash = 0;
     for (uint64_t lane : lanes)
         hash = (hash ^ lane) * 0xc4ceb9fe1a85ec53ull;
@@ -270,11 +269,11 @@ uint64_t pixels_hash(AppState *app, PixelBox box)
 
 // The scene without its highlight drawn in full, and kept from `box` as
 // what the cache's key was drawn from.
-void picture_take(AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox box)
+void picture_take(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene, PixelBox box)
 {
     BoardScene plain = scene;
     plain.highlight = false;
-    board_scene_draw(app, plain, window_pixels(app));
+    board_scene_draw(g, scratch, plain, window_pixels(g));
     pixels_take(cache->texture, box);
     cache->kept = box;
     cache->fresh = 1;
@@ -285,11 +284,11 @@ void picture_take(AppState *app, BoardCache *cache, const BoardScene &scene, Pix
 // editor, or redrawn after every step, would pay for keeping each picture.
 enum Showing { SHOW_KEPT, SHOW_KEEP, SHOW_CHANGED };
 
-Showing showing(const AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox box, uint64_t under)
+Showing showing(const Graphics *g, BoardCache *cache, const BoardScene &scene, PixelBox box, uint64_t under)
 {
-    if (key_matches(cache->key, app, scene) && cache->under == under)
+    if (key_matches(cache->key, g, scene) && cache->under == under)
         return cache->fresh && box_within(box, cache->kept) ? SHOW_KEPT : SHOW_KEEP;
-    key_store(&cache->key, app, scene);
+    key_store(&cache->key, g, scene);
     cache->under = under;
     cache->fresh = 0;
     return SHOW_CHANGED;
@@ -299,29 +298,29 @@ Showing showing(const AppState *app, BoardCache *cache, const BoardScene &scene,
 // `box`; false when there is nothing to draw there from a kept picture:
 // the scene is off the window, or, without a texture to keep it in, it has
 // been drawn in full.
-bool cache_ready(AppState *app, BoardCache *cache, const BoardScene &scene, PixelBox *box)
+bool cache_ready(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene, PixelBox *box)
 {
-    *box = box_intersect(scene_pixels(app, scene), clip_box(app));
+    *box = box_intersect(scene_pixels(g, scene), clip_box(g));
     if (box_empty(*box))
         return false;
-    if (!app->caches.plain) {
-        TextureState picture = window_texture_ready(app, &cache->texture, &cache->width, &cache->height);
+    if (!g->caches.plain) {
+        TextureState picture = window_texture_ready(g, &cache->texture, &cache->width, &cache->height);
         // a new texture holds no picture yet
         cache->fresh = cache->fresh && picture == TEXTURE_KEPT;
         if (picture == TEXTURE_FAILED)
-            caches_give_up(app, "a texture to keep a board's picture in could not be made");
+            caches_give_up(g, "a texture to keep a board's picture in could not be made");
     }
-    if (!app->caches.plain)
+    if (!g->caches.plain)
         return true;
-    board_scene_draw(app, scene, window_pixels(app));
+    board_scene_draw(g, scratch, scene, window_pixels(g));
     return false;
 }
 
 }  // namespace
 
-void board_caches_release(AppState *app)
+void board_caches_release(Graphics *g)
 {
-    BoardCaches *caches = &app->caches;
+    BoardCaches *caches = &g->caches;
     BoardCache *kept[] = {&caches->board, &caches->preview, &caches->backdrop};
     for (BoardCache *cache : kept) {
         texture_release(&cache->texture);
@@ -329,42 +328,42 @@ void board_caches_release(AppState *app)
     }
 }
 
-void board_show(AppState *app, BoardCache *cache, const BoardScene &scene)
+void board_show(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene)
 {
     PixelBox box;
-    if (!cache_ready(app, cache, scene, &box))
+    if (!cache_ready(g, scratch, cache, scene, &box))
         return;
-    Showing how = showing(app, cache, scene, box, 0);
+    Showing how = showing(g, cache, scene, box, 0);
     if (how == SHOW_CHANGED) {
-        board_scene_draw(app, scene, window_pixels(app));
+        board_scene_draw(g, scratch, scene, window_pixels(g));
         return;
     }
     if (how == SHOW_KEPT)
-        pixels_put(app, cache->texture, cache->width, cache->height, box);
+        pixels_put(g, cache->texture, cache->width, cache->height, box);
     else
-        picture_take(app, cache, scene, box);
+        picture_take(g, scratch, cache, scene, box);
     // the hovered hex's box drawn again over the picture without it
-    PixelBox highlight = box_intersect(highlight_pixels(app, scene), box);
+    PixelBox highlight = box_intersect(highlight_pixels(g, scene), box);
     if (!box_empty(highlight))
-        part_redraw(app, scene, highlight);
+        part_redraw(g, scratch, scene, highlight);
 }
 
-void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene)
+void board_show_over(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene)
 {
     PixelBox box;
-    if (!cache_ready(app, cache, scene, &box))
+    if (!cache_ready(g, scratch, cache, scene, &box))
         return;
     // all that is drawn lies within its vertices' box, lines a pixel past it
-    ScreenBox drawn = vertex_drawn();
-    PixelBox reach = pixels_covering(app, drawn.lower_left, drawn.upper_right);
+    ScreenBox drawn = vertex_drawn(&g->vertices);
+    PixelBox reach = pixels_covering(g, drawn.lower_left, drawn.upper_right);
     reach = PixelBox{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1};
-    uint64_t under = pixels_hash(app, box_intersect(box, reach));
+    uint64_t under = pixels_hash(scratch, box_intersect(box, reach));
     // without room to read back what is under the board, it is drawn in full
-    Showing how = under ? showing(app, cache, scene, box, under) : SHOW_CHANGED;
+    Showing how = under ? showing(g, cache, scene, box, under) : SHOW_CHANGED;
     if (how == SHOW_KEPT)
-        pixels_put(app, cache->texture, cache->width, cache->height, box);
+        pixels_put(g, cache->texture, cache->width, cache->height, box);
     else if (how == SHOW_KEEP)
-        picture_take(app, cache, scene, box);
+        picture_take(g, scratch, cache, scene, box);
     else
-        board_scene_draw(app, scene, window_pixels(app));
+        board_scene_draw(g, scratch, scene, window_pixels(g));
 }

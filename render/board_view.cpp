@@ -6,8 +6,6 @@
 
 #include <math.h>
 
-#include "screens/screens.h"
-
 namespace {
 
 // Half the area, and its middle.
@@ -101,16 +99,16 @@ void board_view_reset(Game *game)
     game->view = BoardView{1, 0, 0};
 }
 
-void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right)
+void board_view_frame(const Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right)
 {
-    const AppState *app = app_state(platform);
     // each arrow shows more of its side: the picture moves the other way
     static const struct {
         Key key;
         Vec2 picture;
     } ARROWS[4] = {{KEY_LEFT, {1, 0}}, {KEY_RIGHT, {-1, 0}}, {KEY_UP, {0, -1}}, {KEY_DOWN, {0, 1}}};
 
-    Vec2 mouse = {app->mouse_x, app->mouse_y};
+    float height = float(platform->window_height);
+    Vec2 mouse = {float(platform->mouse_x) / height, float(platform->mouse_y) / height};
     for (uint32_t i = 0; i < platform->event_count; i++) {
         const PlatformEvent &ev = platform->events[i];
         if (ev.kind == EVENT_WHEEL && ev.wheel_y != 0)
@@ -124,7 +122,7 @@ void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 uppe
                                {arrow.picture.x * VIEW_PAN_TAP, arrow.picture.y * VIEW_PAN_TAP});
     }
     // a held arrow glides
-    float glide = VIEW_PAN_SPEED * app->dt;
+    float glide = VIEW_PAN_SPEED * float(platform->dt);
     for (const auto &arrow : ARROWS)
         if (platform->key_down[arrow.key])
             board_view_pan(game, lower_left, upper_right, {arrow.picture.x * glide, arrow.picture.y * glide});

@@ -4,11 +4,9 @@
 #include <GL/gl.h>
 #include <stdio.h>
 
-#include "screens/screens.h"
-
 enum { FIRST_ATLAS_SIDE = 400 };
 
-bool font_file_read(AppState *app, const char *path)
+bool font_file_read(Graphics *g, const char *path)
 {
     FILE *file = fopen(path, "rb");
     if (!file) {
@@ -21,9 +19,9 @@ bool font_file_read(AppState *app, const char *path)
     bool read = false;
     if (size < 0 || size > FONT_DATA_SIZE || fseek(file, 0, SEEK_SET) != 0)
         printf("!!! Not enough memory for font.\n");
-    else if (fread(app->font_data, 1, size_t(size), file) != size_t(size))
+    else if (fread(g->font_data, 1, size_t(size), file) != size_t(size))
         printf("!!! Failed to read font %s.\n", path);
-    else if (!font_check(app->font_data, size_t(size)))
+    else if (!font_check(g->font_data, size_t(size)))
         printf("!!! Font %s is damaged.\n", path);
     else
         read = true;
@@ -43,14 +41,13 @@ uint8_t *font_atlas_bake(ScratchArena *arena, const uint8_t *data, float pixel_h
     }
 }
 
-bool font_bake(AppState *app, Font *font, const uint8_t *data, float size)
+bool font_bake(Graphics *g, ScratchArena *arena, Font *font, const uint8_t *data, float size)
 {
     // without a font file there is nothing to bake: text is simply not drawn
     if (!data)
         return false;
-    ScratchArena *arena = &app->scratch;
     uint32_t top = arena->top;
-    font->baked_height = float(app->window_height);
+    font->baked_height = float(g->window_height);
     font->pixel_height = font->baked_height * size;
     font->size = size;
     font->data = data;
@@ -70,9 +67,9 @@ bool font_bake(AppState *app, Font *font, const uint8_t *data, float size)
     return true;
 }
 
-bool font_rebake(AppState *app, Font *font, float size)
+bool font_rebake(Graphics *g, ScratchArena *scratch, Font *font, float size)
 {
     if (font->texture)
         glDeleteTextures(1, &font->texture);
-    return font_bake(app, font, font->data, size);
+    return font_bake(g, scratch, font, font->data, size);
 }

@@ -7,8 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "screens/screens.h"
-
 namespace {
 
 struct ProcEntry {
@@ -40,18 +38,18 @@ static_assert(sizeof PROC_TABLE / sizeof PROC_TABLE[0] == sizeof(GlProcs) / size
 
 enum { INFO_LOG_SIZE = 256 };
 
-int32_t attribute_lookup(AppState *app, uint32_t program, const char *name)
+int32_t attribute_lookup(const Graphics *g, uint32_t program, const char *name)
 {
-    int32_t location = app->gl.GetAttribLocation(program, name);
+    int32_t location = g->gl.GetAttribLocation(program, name);
     if (location != -1)
         return location;
     printf("Couldn't find vertex attribute %s.\n", name);
     return 0;
 }
 
-int32_t uniform_lookup(AppState *app, uint32_t program, const char *name)
+int32_t uniform_lookup(const Graphics *g, uint32_t program, const char *name)
 {
-    int32_t location = app->gl.GetUniformLocation(program, name);
+    int32_t location = g->gl.GetUniformLocation(program, name);
     if (location == -1)
         printf("Couldn't find uniform: %s.\n", name);
     return location;
@@ -72,24 +70,24 @@ void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name))
     }
 }
 
-uint32_t shader_compile(AppState *app, const char *path, uint32_t type)
+uint32_t shader_compile(Graphics *g, const char *path, uint32_t type)
 {
     FILE *file = fopen(path, "rb");
     if (!file) {
         printf("Couldn't open shader file: %s.\n", path);
         return 0;
     }
-    size_t length = fread(app->shader_source, 1, SHADER_SOURCE_SIZE, file);
+    size_t length = fread(g->shader_source, 1, SHADER_SOURCE_SIZE, file);
     fclose(file);
     if (length == SHADER_SOURCE_SIZE) {
         printf("Shader too long.\n");
         return 0;
     }
-    app->shader_source[length] = 0;
+    g->shader_source[length] = 0;
 
-    const GlProcs &gl = app->gl;
+    const GlProcs &gl = g->gl;
     uint32_t shader = gl.CreateShader(type);
-    const GlChar *source = app->shader_source;
+    const GlChar *source = g->shader_source;
     gl.ShaderSource(shader, 1, &source, nullptr);
     gl.CompileShader(shader);
     int32_t compiled = 0;
@@ -102,11 +100,11 @@ uint32_t shader_compile(AppState *app, const char *path, uint32_t type)
     return 0;
 }
 
-uint32_t shader_program_load(AppState *app, const char *vertex_path, const char *fragment_path)
+uint32_t shader_program_load(Graphics *g, const char *vertex_path, const char *fragment_path)
 {
-    const GlProcs &gl = app->gl;
-    uint32_t shaders[2] = {shader_compile(app, vertex_path, GL_VERTEX_SHADER),
-                           shader_compile(app, fragment_path, GL_FRAGMENT_SHADER)};
+    const GlProcs &gl = g->gl;
+    uint32_t shaders[2] = {shader_compile(g, vertex_path, GL_VERTEX_SHADER),
+                           shader_compile(g, fragment_path, GL_FRAGMENT_SHADER)};
     uint32_t program = gl.CreateProgram();
     for (uint32_t shader : shaders) {
         if (!shader) {
@@ -130,23 +128,26 @@ uint32_t shader_program_load(AppState *app, const char *vertex_path, const char 
     return 0;
 }
 
-void graphics_init(AppState *app)
+const float text_size_heights[3] = {0.03f, 0.04f, 0.05f};
+
+void graphics_init(Graphics *g, ScratchArena *scratch, void *(*get_proc_address)(const char *name),
+                   uint8_t text_size)
 {
-    gl_procs_fetch(&app->gl, app->services.gl_get_proc_address);
-    vertex_storage_reset(&app->vertices);
+    gl_procs_fetch(&g->gl, get_proc_address);
+    vertex_storage_reset(&g->vertices);
 
-    app->hex_program = shader_program_load(app, "assets/hex_v.glsl", "assets/hex_f.glsl");
-    app->hex_v_bias = attribute_lookup(app, app->hex_program, "v_bias");
-    app->hex_transform = uniform_lookup(app, app->hex_program, "transform");
-    app->title_program = shader_program_load(app, "assets/title_v.glsl", "assets/title_f.glsl");
-    app->title_v_x_pos = attribute_lookup(app, app->title_program, "v_x_pos");
-    app->title_transform = uniform_lookup(app, app->title_program, "transform");
+    g->hex_program = shader_program_load(g, "assets/hex_v.glsl", "assets/hex_f.glsl");
+    g->hex_v_bias = attribute_lookup(g, g->hex_program, "v_bias");
+    g->hex_transform = uniform_lookup(g, g->hex_program, "transform");
+    g->title_program = shader_program_load(g, "assets/title_v.glsl", "assets/title_f.glsl");
+    g->title_v_x_pos = attribute_lookup(g, g->title_program, "v_x_pos");
+    g->title_transform = uniform_lookup(g, g->title_program, "transform");
 
-    bmp_load_texture(app, "assets/spritesheet.bmp", &app->sprite_sheet);
-    sprites_fill(app->sprites, &app->sprite_sheet);
+    bmp_load_texture(g, "assets/spritesheet.bmp", &g->sprite_sheet);
+    sprites_fill(g->sprites, &g->sprite_sheet);
 
-    if (font_file_read(app, "assets/font.ttf")) {
-        font_bake(app, &app->font, app->font_data, text_size_heights[app->text_size]);
-        font_bake(app, &app->title_font, app->font_data, TITLE_FONT_SIZE);
+    if (font_file_read(g, "assets/font.ttf")) {
+        font_bake(g, scratch, &g->font, g->font_data, text_size_heights[text_size]);
+        font_bake(g, scratch, &g->title_font, g->font_data, TITLE_FONT_SIZE);
     }
 }

@@ -8,8 +8,6 @@
 #include <math.h>
 #include <string.h>
 
-#include "screens/screens.h"
-
 namespace {
 
 // A label's font height: the text font's, or less where the hex is smaller.
@@ -50,18 +48,18 @@ void cell_compose(const uint8_t *bitmap, int32_t side, const stbtt_bakedchar &g,
 
 }  // namespace
 
-bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height)
+bool label_atlas_make(Graphics *g, ScratchArena *scratch, LabelAtlas *atlas, int32_t pixel_height)
 {
     if (atlas->texture)
         glDeleteTextures(1, &atlas->texture);
     *atlas = LabelAtlas{};
     atlas->pixel_height = pixel_height;
-    atlas->window_height = app->window_height;
-    uint32_t top = app->scratch.top;
+    atlas->window_height = g->window_height;
+    uint32_t top = scratch->top;
     int32_t side = 0;
     stbtt_bakedchar glyphs[FONT_GLYPHS];
     // no larger than the text font, which baked whole
-    uint8_t *bitmap = font_atlas_bake(&app->scratch, app->font.data, float(pixel_height), &side, glyphs);
+    uint8_t *bitmap = font_atlas_bake(scratch, g->font.data, float(pixel_height), &side, glyphs);
 
     // the cells side by side, as high as the tallest
     const stbtt_bakedchar *digit = &glyphs['0' - FONT_FIRST_CHAR];
@@ -72,9 +70,9 @@ bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height)
         int32_t h = digit[d].y1 - digit[d].y0 + 2 * margin;
         height = h > height ? h : height;
     }
-    uint8_t *pixels = bitmap ? static_cast<uint8_t *>(scratch_alloc(&app->scratch, uint64_t(width) * height * 2)) : nullptr;
+    uint8_t *pixels = bitmap ? static_cast<uint8_t *>(scratch_alloc(scratch, uint64_t(width) * height * 2)) : nullptr;
     if (!pixels) {
-        app->scratch.top = top;
+        scratch->top = top;
         return false;
     }
     for (int32_t d = 0, x = 0; d < LABEL_DIGITS; d++) {
@@ -98,16 +96,16 @@ bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    app->scratch.top = top;
+    scratch->top = top;
     return true;
 }
 
 // Too small to read, or without a font, labels are left out.
-int32_t label_pixels(const AppState *app, float r)
+int32_t label_pixels(const Graphics *g, float r)
 {
-    float size = LABEL_PER_HEX_SIZE * r < app->font.size ? LABEL_PER_HEX_SIZE * r : app->font.size;
-    int32_t pixels = int32_t(size * float(app->window_height));
-    return pixels >= LABEL_MIN_PIXELS && app->font.data ? pixels : 0;
+    float size = LABEL_PER_HEX_SIZE * r < g->font.size ? LABEL_PER_HEX_SIZE * r : g->font.size;
+    int32_t pixels = int32_t(size * float(g->window_height));
+    return pixels >= LABEL_MIN_PIXELS && g->font.data ? pixels : 0;
 }
 
 uint32_t label_digit(uint8_t player)
@@ -115,17 +113,18 @@ uint32_t label_digit(uint8_t player)
     return (uint32_t(player) + 1) % LABEL_DIGITS;
 }
 
-void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box)
+void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alpha, ScreenBox box)
 {
-    int32_t pixels = label_pixels(app, game->hex_size);
+    int32_t pixels = label_pixels(g, game->hex_size);
     if (!pixels)
         return;
-    LabelAtlas *atlas = &app->label_atlas;
-    bool made = atlas->pixel_height == pixels && atlas->window_height == app->window_height && atlas->texture;
-    if (!made && !label_atlas_make(app, atlas, pixels))
+    LabelAtlas *atlas = &g->label_atlas;
+    bool made = atlas->pixel_height == pixels && atlas->window_height == g->window_height && atlas->texture;
+    if (!made && !label_atlas_make(g, scratch, atlas, pixels))
         return;
 
-    float inv = 1 / float(app->window_height), r = game->hex_size;
+    VertexBatch *batch = &g->vertices;
+    float inv = pixel_size(g), r = game->hex_size;
     Vec2 origin = game_origin(game);
     // the players' colours lightened 30 %
     const float WHITE[4] = {1, 1, 1, 1};
@@ -134,7 +133,7 @@ void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box)
         memcpy(light[p], PLAYER_COLORS[p], sizeof light[p]);
         blend_toward(light[p], WHITE, 4, 0.3f);
     }
-    textured_batch_begin(atlas->texture);
+    textured_batch_begin(batch, atlas->texture);
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         const Zelk &zelk = game->zelks[i];
         Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, r, origin);
@@ -143,19 +142,19 @@ void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box)
         const LabelCell &cell = atlas->digits[label_digit(zelk.player)];
         // on whole pixels, the cell centred on the hex
         const float *own = light[zelk.player < PLAYER_COUNT ? zelk.player : 0];
-        vertex_color(own[0], own[1], own[2], own[3] * alpha);
+        vertex_color(batch, own[0], own[1], own[2], own[3] * alpha);
         float x0 = floorf(centre.x / inv - float(cell.width) / 2 + 0.5f) * inv;
         float y0 = floorf(centre.y / inv - float(cell.height) / 2 + 0.5f) * inv;
         float x1 = x0 + float(cell.width) * inv, y1 = y0 + float(cell.height) * inv;
         // the atlas's first row is the cell's top
-        vertex_texcoord(cell.u0, cell.v0);
-        vertex_pos(x0, y1);
-        vertex_texcoord(cell.u1, cell.v0);
-        vertex_pos(x1, y1);
-        vertex_texcoord(cell.u1, cell.v1);
-        vertex_pos(x1, y0);
-        vertex_texcoord(cell.u0, cell.v1);
-        vertex_pos(x0, y0);
+        vertex_texcoord(batch, cell.u0, cell.v0);
+        vertex_pos(batch, x0, y1);
+        vertex_texcoord(batch, cell.u1, cell.v0);
+        vertex_pos(batch, x1, y1);
+        vertex_texcoord(batch, cell.u1, cell.v1);
+        vertex_pos(batch, x1, y0);
+        vertex_texcoord(batch, cell.u0, cell.v1);
+        vertex_pos(batch, x0, y0);
     }
-    textured_batch_end();
+    textured_batch_end(batch);
 }

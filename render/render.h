@@ -7,6 +7,13 @@
 // with the right texture bound. Every vertex goes through the vertex module
 // below, so how vertices reach GL can change in one place.
 //
+// Drawing touches the `Graphics` record it is given (GL handles, fonts,
+// sprites, the vertex batch, the kept board pictures) and, for bakes and
+// read-backs, the scratch arena it is handed; what it draws comes in as
+// arguments (a game, a widget, the mouse). It never changes a game or a
+// screen, and reaches the machine only through GL and the entry points the
+// platform looked up.
+//
 // Asset problems are printed on standard output and the game goes on with
 // what could be built; only a missing GL entry point ends the program.
 #pragma once
@@ -20,7 +27,7 @@
 #include "game/game.h"
 #include "host/host.h"
 
-struct AppState;
+struct Graphics;
 
 struct Vec2 {
     float x, y;
@@ -194,59 +201,60 @@ struct VertexBatch {
     Vertex vertices[VERTEX_BATCH_CAPACITY];
 };
 
-// The frame function hands the module its storage before anything is drawn
-// in a frame; the vertex calls have no other way to reach it.
-void vertex_storage_attach(VertexBatch *batch);
 // GL's own starting values: white, texture coordinate and attributes 0.
 void vertex_storage_reset(VertexBatch *batch);
 // The frame's clear has left the window blank: from here on, the box of
 // every vertex drawn bounds all that is not (a lower corner above the upper
 // one: nothing yet).
-void vertex_drawn_forget(void);
-ScreenBox vertex_drawn(void);
-void vertex_begin(uint32_t mode);
-void vertex_end(void);
-void vertex_color(float r, float g, float b, float a);
-void vertex_texcoord(float u, float v);
+void vertex_drawn_forget(VertexBatch *batch);
+ScreenBox vertex_drawn(const VertexBatch *batch);
+void vertex_begin(VertexBatch *batch, uint32_t mode);
+void vertex_end(VertexBatch *batch);
+void vertex_color(VertexBatch *batch, float r, float g, float b, float a);
+void vertex_texcoord(VertexBatch *batch, float u, float v);
 // A shader's float attribute, one per batch. Location 0 is skipped, since it
 // is gl_Vertex's (the lookups keep 0 for a missing attribute), and so are
 // locations from 16 up.
-void vertex_attrib(const GlProcs *gl, int32_t location, float value);
-void vertex_pos(float x, float y);
+void vertex_attrib(VertexBatch *batch, const GlProcs *gl, int32_t location, float value);
+void vertex_pos(VertexBatch *batch, float x, float y);
 // Texturing on, `texture` bound, a GL_QUADS batch open; and the reverse.
-void textured_batch_begin(uint32_t texture);
-void textured_batch_end(void);
+void textured_batch_begin(VertexBatch *batch, uint32_t texture);
+void textured_batch_end(VertexBatch *batch);
 
 // ---- GL set-up and assets -----------------------------------------------
 constexpr float TITLE_FONT_SIZE = 0.07f;
+// The text font's sizes a player can choose, as fractions of the window height.
+enum TextSize : uint8_t { TEXT_SIZE_SMALL = 0, TEXT_SIZE_MEDIUM = 1, TEXT_SIZE_BIG = 2 };
+extern const float text_size_heights[3];
 
-// First frame: entry points, the two shader programs, the sprite sheet and
-// both fonts.
-void graphics_init(AppState *app);
+// First frame, once the window's size is set: entry points, the two shader
+// programs, the sprite sheet and both fonts, the text font at `text_size`.
+void graphics_init(Graphics *g, ScratchArena *scratch, void *(*get_proc_address)(const char *name),
+                   uint8_t text_size);
 // Fetches the 26 entry points; a missing one but glGenerateMipmap ends the
 // process with status -1.
 void gl_procs_fetch(GlProcs *gl, void *(*get_proc_address)(const char *name));
 // A compiled shader, or 0 with a message.
-uint32_t shader_compile(AppState *app, const char *path, uint32_t type);
+uint32_t shader_compile(Graphics *g, const char *path, uint32_t type);
 // A linked program, or 0 with a message.
-uint32_t shader_program_load(AppState *app, const char *vertex_path, const char *fragment_path);
+uint32_t shader_program_load(Graphics *g, const char *vertex_path, const char *fragment_path);
 // From the file's start: the 32-bit pixels, bottom row first, into `pixels`,
 // and the size into `image` whenever the header was read whole; false with
 // a message on standard output when the pixels cannot be had.
 bool bmp_read(FILE *file, const char *path, Image *image, uint32_t pixels[IMAGE_PIXELS]);
 // The sheet's texture is 0 when its pixels could not be loaded; its width and
 // height are those of the header whenever the header was read.
-void bmp_load_texture(AppState *app, const char *path, Image *image);
+void bmp_load_texture(Graphics *g, const char *path, Image *image);
 // The seven sprite rectangles in texture coordinates of `sheet`.
 void sprites_fill(Sprite sprites[SPRITE_COUNT], const Image *sheet);
 // Reads the whole font file into `font_data`; false (with a message) when it
 // is missing, larger than the buffer or damaged.
-bool font_file_read(AppState *app, const char *path);
+bool font_file_read(Graphics *g, const char *path);
 // True when stb_truetype can bake the characters 32 to 127 from the file
 // without reading outside it, overflowing or taking unbounded time.
 bool font_check(const uint8_t *data, size_t size);
 // Bakes `font` at `size` (a fraction of the window height) from `data`.
-bool font_bake(AppState *app, Font *font, const uint8_t *data, float size);
+bool font_bake(Graphics *g, ScratchArena *scratch, Font *font, const uint8_t *data, float size);
 // The atlas in the arena, its side doubled from 400 until every glyph fits;
 // null when the arena refuses the next bitmap, whose side is left in `side`.
 uint8_t *font_atlas_bake(ScratchArena *arena, const uint8_t *data, float pixel_height, int32_t *side,
@@ -261,24 +269,25 @@ int font_bake_bitmap(ScratchArena *arena, const uint8_t *data, float pixel_heigh
 // A line counts as this much of its font's size high for all layout.
 constexpr float TEXT_LINE_HEIGHT = 0.666667f;
 
-// Lays out one line from the pen (x, y), the start of its baseline; with
-// `draw` it emits the glyph quads, cut at `clip_left`, into an open quad
-// batch, otherwise it makes no GL call. Returns and stores the pen x after
+// Lays out one line from the pen (x, y), the start of its baseline; with a
+// batch it emits the glyph quads, cut at `clip_left`, into it (an open quad
+// batch), otherwise it only measures. Returns and stores the pen x after
 // the last glyph; y is unchanged. A font never baked measures 0 and draws
 // nothing.
-float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left);
+float draw_text(VertexBatch *batch, const Font *font, const char *text, float *x, float *y, float clip_left);
 // The same for the first `length` bytes of `text`.
-float draw_text_span(const Font *font, const char *text, size_t length, float *x, float *y, bool draw,
+float draw_text_span(VertexBatch *batch, const Font *font, const char *text, size_t length, float *x, float *y,
                      float clip_left);
 // One line centred on `centre`; returns the pen x after the last glyph.
-float draw_text_centered(const Font *font, const char *text, Vec2 centre);
+float draw_text_centered(VertexBatch *batch, const Font *font, const char *text, Vec2 centre);
 // Width of a line.
 float text_width(const Font *font, const char *text);
 // A whole line in its own batch: texturing on, the atlas bound, the colour.
-void text_line(const Font *font, const char *text, Vec2 pen, const float color[4]);
-void text_line_centered(const Font *font, const char *text, Vec2 centre, const float color[4]);
+void text_line(VertexBatch *batch, const Font *font, const char *text, Vec2 pen, const float color[4]);
+void text_line_centered(VertexBatch *batch, const Font *font, const char *text, Vec2 centre,
+                        const float color[4]);
 // Deletes the old atlas and bakes again from the font's own data.
-bool font_rebake(AppState *app, Font *font, float size);
+bool font_rebake(Graphics *g, ScratchArena *scratch, Font *font, float size);
 
 // ---- Text layout ----------------------------------------------------------
 // The least room between the ink of two lines stacked one above the other,
@@ -315,9 +324,9 @@ struct TextColumn {
 };
 TextColumn text_column(float centre_x, float width);
 // One paragraph whose first line would be centred at `centre_y`, drawn in
-// its own batch in `color`, or only laid out when `color` is null. Returns
-// the centre of its first line.
-float text_column_add(TextColumn *column, const Font *font, const char *text, float centre_y,
+// its own batch of `batch` in `color`, or only laid out when `color` is
+// null. Returns the centre of its first line.
+float text_column_add(TextColumn *column, VertexBatch *batch, const Font *font, const char *text, float centre_y,
                       const float *color);
 
 // ---- Widgets --------------------------------------------------------------
@@ -325,33 +334,38 @@ float text_column_add(TextColumn *column, const Font *font, const char *text, fl
 bool point_in_rect(Vec2 corner, Vec2 size, Vec2 point);
 bool point_in_centered_rect(Vec2 centre, Vec2 size, Vec2 point);
 // A mouse event's position in window-height units (pixels / `window_height`).
-Vec2 event_point(const AppState *app, const PlatformEvent &event);
+Vec2 event_point(const Graphics *g, const PlatformEvent &event);
 
 // Untextured shapes. The corners of an axis-aligned rectangle, into an open
 // quad batch with the colour already set.
-void quad_vertices(float x0, float y0, float x1, float y1);
+void quad_vertices(VertexBatch *batch, float x0, float y0, float x1, float y1);
 // A rectangle in one colour, in a quad batch of its own.
-void untextured_quad(float x0, float y0, float x1, float y1, const float color[4]);
+void untextured_quad(VertexBatch *batch, float x0, float y0, float x1, float y1, const float color[4]);
 // Four quads into an open quad batch outlining the rectangle at (x, y) of
 // w x h, each band reaching t either side of its edge, as a pinwheel so that
 // no corner is covered twice.
-void draw_rect_outline(float x, float y, float w, float h, float t);
+void draw_rect_outline(VertexBatch *batch, float x, float y, float w, float h, float t);
 
-Vec2 button_size(const Button *button, const AppState *app);
+// Widgets take the mouse they are hovered by in window-height units.
+Vec2 button_size(const Button *button, const Graphics *g);
 Vec2 button_origin(const Button *button, Vec2 size);
 // Into an open quad batch with the label's atlas or the sprite sheet bound.
-void button_draw(const Button *button, const AppState *app);
+void button_draw(const Button *button, Graphics *g, Vec2 mouse);
 // A left press inside an enabled button.
-bool button_clicked(const Button *button, const AppState *app, const PlatformEvent &event);
+bool button_clicked(const Button *button, const Graphics *g, const PlatformEvent &event);
 
 constexpr float CHECKBOX_SIDE = 0.04f;
 // Into an open quad batch with the sprite sheet bound.
-void checkbox_draw(const Checkbox *checkbox, const AppState *app);
+void checkbox_draw(const Checkbox *checkbox, Graphics *g, Vec2 mouse);
 // Into an open quad batch with the checkbox font's atlas bound.
-void checkbox_draw_label(const Checkbox *checkbox, const AppState *app, const char *label);
+void checkbox_draw_label(const Checkbox *checkbox, Graphics *g, const char *label);
+
+// The greys widgets and screens share: text, outlines and unhovered
+// buttons light, what is out of play or pale mid.
+extern const float LIGHT_GREY[4];
+extern const float MID_GREY[4];
 
 int filter_printable(int c);
-int filter_map_name(int c);
 int filter_integer(int c);
 int filter_hex(int c);
 // True when `filter` (printable characters when null) accepts every character.
@@ -361,9 +375,9 @@ void text_append_bounded(char *buffer, uint32_t size, const char *addition);
 // Characters the box holds: 32 for capacity 0, at most 63.
 uint32_t text_box_capacity(const TextBox *box);
 // True when Return submitted the focused box.
-bool text_box_handle_event(TextBox *box, const AppState *app, const PlatformEvent &event);
+bool text_box_handle_event(TextBox *box, const Graphics *g, const PlatformEvent &event);
 // Opens and closes its own batches.
-void text_box_draw(const TextBox *box, const AppState *app);
+void text_box_draw(const TextBox *box, Graphics *g, Vec2 mouse);
 // Rewrites the text as an integer within [min, max]; unusable text becomes
 // `fallback`.
 void text_box_clamp_int(TextBox *box, int32_t min, int32_t max, int32_t fallback);
@@ -413,9 +427,9 @@ void board_view_pan(Game *game, Vec2 lower_left, Vec2 upper_right, Vec2 shift);
 void board_view_reset(Game *game);
 // A screen's one call per frame, where it would fit the grid: the wheel
 // zooms around the mouse, the arrow keys pan, Home fits the board again.
-void board_view_frame(Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
+void board_view_frame(const Platform *platform, Game *game, Vec2 lower_left, Vec2 upper_right);
 
-PixelBox window_pixels(const AppState *app);
+PixelBox window_pixels(const Graphics *g);
 // Whether anything drawn on a hex reaches into the box.
 bool hex_reaches(ScreenBox box, Vec2 centre, float r);
 // Moves `color` the fraction `t` of the way toward `target`, component by component.
@@ -423,18 +437,15 @@ void blend_toward(float *color, const float *target, int components, float t);
 
 // Selects `program` and loads the frame's projection into its `transform`
 // uniform, the same matrix the fixed-function pipeline uses.
-void program_use(const AppState *app, uint32_t program, int32_t transform);
+void program_use(const Graphics *g, uint32_t program, int32_t transform);
 // The hex program with the frame's projection and a GL_TRIANGLES batch; the
 // caller ends it with vertex_end and glUseProgram(0).
-void hex_batch_begin(const AppState *app);
-void hex_draw(const AppState *app, Vec2 centre, float r, const float color[4]);
+void hex_batch_begin(Graphics *g);
+void hex_draw(Graphics *g, Vec2 centre, float r, const float color[4]);
 // Until board_clip_end nothing is drawn outside the area: a zoomed board
 // stops at its edge.
-void board_clip_begin(const AppState *app, Vec2 lower_left, Vec2 upper_right);
+void board_clip_begin(const Graphics *g, Vec2 lower_left, Vec2 upper_right);
 void board_clip_end(void);
-// The game's grid in its own view, its zelks and, with the setting, their
-// labels (labels_draw).
-void board_draw(AppState *app, const Game *game, float alpha, bool highlight);
 // One board as a screen shows it: a game's grid in its own view with its
 // zelks and their labels, or a plain grid.
 struct BoardScene {
@@ -443,21 +454,27 @@ struct BoardScene {
     Vec2 origin;
     int32_t columns, rows;
     float alpha;
-    bool highlight;          // the hex under the mouse
+    bool labels;             // each zelk's player number (labels_draw)
+    bool highlight;          // the hex under `mouse`
+    Vec2 mouse;              // window-height units
+    bool pressed;            // a mouse button is held: the highlight turns blue
 };
-BoardScene board_scene(const Game *game, float alpha, bool highlight);
+// A game's board, without labels or a highlight.
+BoardScene board_scene(const Game *game, float alpha);
 BoardScene grid_scene(float r, Vec2 origin, float alpha, int32_t columns, int32_t rows);
 // The scene's layers in their order — tiles, objects, zelks, labels — as
 // far as they reach into `box`: the whole picture, or a part of it drawn
 // again over the same background.
-void board_scene_draw(AppState *app, const BoardScene &scene, PixelBox box);
+void board_scene_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene, PixelBox box);
+// The whole scene over the window, never kept.
+void board_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene);
 // Zelk labels: each zelk's player number, counted from 1, light on a dark
 // rim and faded with the board; sized to the hexes, and left out where a hex
 // cannot hold a legible digit. Only those reaching into `box`. Opens its own
-// batch.
-void labels_draw(AppState *app, const Game *game, float alpha, ScreenBox box);
+// batch; makes the atlas for a new size in scratch memory.
+void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alpha, ScreenBox box);
 // The font height labels on hexes of size r get: 0 when they are left out.
-int32_t label_pixels(const AppState *app, float r);
+int32_t label_pixels(const Graphics *g, float r);
 enum { LABEL_DIGITS = 10 };
 struct LabelCell {
     float u0, v0, u1, v1;      // v0 the cell's top row
@@ -473,7 +490,7 @@ struct LabelAtlas {
 };
 // Remakes the atlas at a font height; false (and no texture) when scratch
 // memory runs out.
-bool label_atlas_make(AppState *app, LabelAtlas *atlas, int32_t pixel_height);
+bool label_atlas_make(Graphics *g, ScratchArena *scratch, LabelAtlas *atlas, int32_t pixel_height);
 // The digit a player's label shows.
 uint32_t label_digit(uint8_t player);
 // ---- Kept board pictures --------------------------------------------------
@@ -519,22 +536,50 @@ struct BoardCaches {
 };
 
 // Gives back the textures (a test host's block goes while the context stays).
-void board_caches_release(AppState *app);
+void board_caches_release(Graphics *g);
 // Draws what board_scene_draw draws over the whole window, from the kept
 // picture where it can; the scissor box bounds it as it bounds drawing. The
 // window under the board must be as the frame's clear left it.
-void board_show(AppState *app, BoardCache *cache, const BoardScene &scene);
+void board_show(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene);
 // The same over whatever the frame holds already, which is read back as far
 // as the frame's vertices reach to tell whether the kept picture still
 // shows it. No highlight.
-void board_show_over(AppState *app, BoardCache *cache, const BoardScene &scene);
+void board_show_over(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene);
 
 // These three go into an open quad batch with the sprite sheet bound.
-void zelk_draw(const AppState *app, uint8_t player, Vec2 centre, float r, const float tint[4]);
-void action_draw(const AppState *app, const Game *game, const Action *action, const float color[4]);
-void sprite_draw(const AppState *app, uint32_t sprite, Vec2 corner, Vec2 size);
+void zelk_draw(Graphics *g, uint8_t player, Vec2 centre, float r, const float tint[4]);
+void action_draw(Graphics *g, const Game *game, const Action *action, const float color[4]);
+void sprite_draw(Graphics *g, uint32_t sprite, Vec2 corner, Vec2 size);
 // A sprite 1.2 hexes wide and high, centred on the hex.
-void sprite_on_hex(const AppState *app, uint32_t sprite, Vec2 centre, float r);
+void sprite_on_hex(Graphics *g, uint32_t sprite, Vec2 centre, float r);
 // Turned q quarter turns clockwise inside the same rectangle.
-void sprite_draw_rotated(const AppState *app, uint32_t sprite, int32_t quarter_turns, Vec2 corner,
-                         Vec2 size);
+void sprite_draw_rotated(Graphics *g, uint32_t sprite, int32_t quarter_turns, Vec2 corner, Vec2 size);
+
+// ---- The graphics record ----------------------------------------------------
+// All that drawing keeps between frames, and the window it draws into.
+struct Graphics {
+    int32_t window_width, window_height;  // pixels, this frame
+    float aspect;                         // window width / height
+    GlProcs gl;
+    uint32_t hex_program;
+    int32_t hex_transform;
+    int32_t hex_v_bias;
+    uint32_t title_program;
+    int32_t title_transform;
+    int32_t title_v_x_pos;
+    Image sprite_sheet;
+    Sprite sprites[SPRITE_COUNT];
+    Font font, title_font;
+    LabelAtlas label_atlas;      // zelk labels at the size the board's hexes allow
+    BoardCaches caches;          // the boards' kept pictures
+    VertexBatch vertices;        // the batch being drawn
+    uint8_t font_data[FONT_DATA_SIZE];
+    uint32_t image_pixels[IMAGE_PIXELS];
+    char shader_source[SHADER_SOURCE_SIZE];
+};
+
+// One pixel in window-height units.
+inline float pixel_size(const Graphics *g)
+{
+    return 1 / float(g->window_height);
+}

@@ -5,8 +5,6 @@
 #include <GL/gl.h>
 #include <stdio.h>
 
-#include "screens/screens.h"
-
 namespace {
 
 uint32_t word_at(const uint8_t *bytes)
@@ -57,7 +55,7 @@ bool bmp_read(FILE *file, const char *path, Image *image, uint32_t pixels[IMAGE_
     return true;
 }
 
-void bmp_load_texture(AppState *app, const char *path, Image *image)
+void bmp_load_texture(Graphics *g, const char *path, Image *image)
 {
     *image = Image{0, 0, 0};
     FILE *file = fopen(path, "rb");
@@ -65,15 +63,15 @@ void bmp_load_texture(AppState *app, const char *path, Image *image)
         printf("!!! Image %s missing.\n", path);
         return;
     }
-    if (bmp_read(file, path, image, app->image_pixels)) {
+    if (bmp_read(file, path, image, g->image_pixels)) {
         glGenTextures(1, &image->texture);
         glBindTexture(GL_TEXTURE_2D, image->texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, app->image_pixels);
+                     GL_UNSIGNED_INT_8_8_8_8_REV, g->image_pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        if (app->gl.GenerateMipmap) {
+        if (g->gl.GenerateMipmap) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            app->gl.GenerateMipmap(GL_TEXTURE_2D);
+            g->gl.GenerateMipmap(GL_TEXTURE_2D);
         } else {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         }

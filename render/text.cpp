@@ -5,12 +5,12 @@
 #include <math.h>
 #include <string.h>
 
-float draw_text(const Font *font, const char *text, float *x, float *y, bool draw, float clip_left)
+float draw_text(VertexBatch *batch, const Font *font, const char *text, float *x, float *y, float clip_left)
 {
-    return draw_text_span(font, text, strlen(text), x, y, draw, clip_left);
+    return draw_text_span(batch, font, text, strlen(text), x, y, clip_left);
 }
 
-float draw_text_span(const Font *font, const char *text, size_t length, float *x, float *y, bool draw,
+float draw_text_span(VertexBatch *batch, const Font *font, const char *text, size_t length, float *x, float *y,
                      float clip_left)
 {
     if (font->baked_height <= 0)
@@ -30,7 +30,7 @@ float draw_text_span(const Font *font, const char *text, size_t length, float *x
         int rx = int(floor(double(px + g.xoff + 0.5f)));
         int ry = int(floor(double(py + g.yoff + 0.5f)));
         px += g.xadvance;
-        if (!draw)
+        if (!batch)
             continue;
         float x0 = float(rx) * inv, x1 = float(rx + g.x1 - g.x0) * inv;
         float top = 1.0f - float(ry) * inv, bottom = 1.0f - float(ry + g.y1 - g.y0) * inv;
@@ -42,14 +42,14 @@ float draw_text_span(const Font *font, const char *text, size_t length, float *x
             s0 = s1 - (x1 - clip_left) / (x1 - x0) * (s1 - s0);
             x0 = clip_left;
         }
-        vertex_texcoord(s0, t0);
-        vertex_pos(x0, top);
-        vertex_texcoord(s1, t0);
-        vertex_pos(x1, top);
-        vertex_texcoord(s1, t1);
-        vertex_pos(x1, bottom);
-        vertex_texcoord(s0, t1);
-        vertex_pos(x0, bottom);
+        vertex_texcoord(batch, s0, t0);
+        vertex_pos(batch, x0, top);
+        vertex_texcoord(batch, s1, t0);
+        vertex_pos(batch, x1, top);
+        vertex_texcoord(batch, s1, t1);
+        vertex_pos(batch, x1, bottom);
+        vertex_texcoord(batch, s0, t1);
+        vertex_pos(batch, x0, bottom);
     }
     // y stays as given: the pen never leaves its baseline
     *x = px * inv;
@@ -59,29 +59,30 @@ float draw_text_span(const Font *font, const char *text, size_t length, float *x
 float text_width(const Font *font, const char *text)
 {
     float x = 0, y = 0;
-    return draw_text(font, text, &x, &y, false, 0);
+    return draw_text(nullptr, font, text, &x, &y, 0);
 }
 
-float draw_text_centered(const Font *font, const char *text, Vec2 centre)
+float draw_text_centered(VertexBatch *batch, const Font *font, const char *text, Vec2 centre)
 {
     float x = centre.x - text_width(font, text) * 0.5f;
     // the baseline a third of the size below the centre centres the line's layout height
     float y = centre.y - font->size * TEXT_LINE_HEIGHT * 0.5f;
-    return draw_text(font, text, &x, &y, true, 0);
+    return draw_text(batch, font, text, &x, &y, 0);
 }
 
-void text_line(const Font *font, const char *text, Vec2 pen, const float color[4])
+void text_line(VertexBatch *batch, const Font *font, const char *text, Vec2 pen, const float color[4])
 {
-    textured_batch_begin(font->texture);
-    vertex_color(color[0], color[1], color[2], color[3]);
-    draw_text(font, text, &pen.x, &pen.y, true, 0);
-    textured_batch_end();
+    textured_batch_begin(batch, font->texture);
+    vertex_color(batch, color[0], color[1], color[2], color[3]);
+    draw_text(batch, font, text, &pen.x, &pen.y, 0);
+    textured_batch_end(batch);
 }
 
-void text_line_centered(const Font *font, const char *text, Vec2 centre, const float color[4])
+void text_line_centered(VertexBatch *batch, const Font *font, const char *text, Vec2 centre,
+                        const float color[4])
 {
-    textured_batch_begin(font->texture);
-    vertex_color(color[0], color[1], color[2], color[3]);
-    draw_text_centered(font, text, centre);
-    textured_batch_end();
+    textured_batch_begin(batch, font->texture);
+    vertex_color(batch, color[0], color[1], color[2], color[3]);
+    draw_text_centered(batch, font, text, centre);
+    textured_batch_end(batch);
 }

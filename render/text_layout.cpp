@@ -61,7 +61,7 @@ TextColumn text_column(float centre_x, float width)
     return TextColumn{centre_x, width, FLT_MAX, 0, 0};
 }
 
-float text_column_add(TextColumn *column, const Font *font, const char *text, float centre_y,
+float text_column_add(TextColumn *column, VertexBatch *batch, const Font *font, const char *text, float centre_y,
                       const float *color)
 {
     TextInk ink = text_ink(font, text);
@@ -74,8 +74,8 @@ float text_column_add(TextColumn *column, const Font *font, const char *text, fl
     float pitch = ink.above + ink.below + TEXT_GAP;
 
     if (color) {
-        textured_batch_begin(font->texture);
-        vertex_color(color[0], color[1], color[2], color[3]);
+        textured_batch_begin(batch, font->texture);
+        vertex_color(batch, color[0], color[1], color[2], color[3]);
     }
     const char *p = text;
     for (bool first = true; first || *p; first = false) {
@@ -87,15 +87,15 @@ float text_column_add(TextColumn *column, const Font *font, const char *text, fl
             shown--;
         if (color) {
             float zero = 0, y = baseline;
-            float x = column->centre_x - draw_text_span(font, p, shown, &zero, &y, false, 0) / 2;
-            draw_text_span(font, p, shown, &x, &y, true, 0);
+            float x = column->centre_x - draw_text_span(nullptr, font, p, shown, &zero, &y, 0) / 2;
+            draw_text_span(batch, font, p, shown, &x, &y, 0);
         }
         p += taken;
         while (*p == ' ')
             p++;
     }
     if (color)
-        textured_batch_end();
+        textured_batch_end(batch);
     column->ink_bottom = baseline - ink.below;
     column->last_centre = baseline + to_centre;
     column->pushed = centre_y - column->last_centre;

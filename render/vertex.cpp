@@ -7,16 +7,6 @@
 #include <math.h>
 #include <string.h>
 
-// The vertex calls carry no state of their own, as the immediate-mode calls
-// they stand for did not: the frame function points this at the storage in
-// `AppState` at the start of every frame.
-static VertexBatch *batch;
-
-void vertex_storage_attach(VertexBatch *storage)
-{
-    batch = storage;
-}
-
 void vertex_storage_reset(VertexBatch *storage)
 {
     memset(&storage->current, 0, sizeof storage->current);
@@ -28,13 +18,13 @@ void vertex_storage_reset(VertexBatch *storage)
     storage->open = 0;
 }
 
-void vertex_drawn_forget(void)
+void vertex_drawn_forget(VertexBatch *batch)
 {
     batch->drawn_low = Vec2{HUGE_VALF, HUGE_VALF};
     batch->drawn_high = Vec2{-HUGE_VALF, -HUGE_VALF};
 }
 
-ScreenBox vertex_drawn(void)
+ScreenBox vertex_drawn(const VertexBatch *batch)
 {
     return ScreenBox{batch->drawn_low, batch->drawn_high};
 }
@@ -71,7 +61,7 @@ static void batch_draw(VertexBatch *b)
     b->count = 0;
 }
 
-void vertex_begin(uint32_t mode)
+void vertex_begin(VertexBatch *batch, uint32_t mode)
 {
     batch->mode = mode;
     batch->count = 0;
@@ -79,9 +69,8 @@ void vertex_begin(uint32_t mode)
     batch->open = 1;
 }
 
-void vertex_end(void)
+void vertex_end(VertexBatch *b)
 {
-    VertexBatch *b = batch;
     batch_draw(b);
     // a later batch that leaves the attribute alone reads GL's own value
     if (b->attrib_location)
@@ -90,23 +79,22 @@ void vertex_end(void)
     b->open = 0;
 }
 
-void vertex_color(float r, float g, float b, float a)
+void vertex_color(VertexBatch *batch, float r, float g, float b, float a)
 {
     float *color = batch->current.color;
     color[0] = r, color[1] = g, color[2] = b, color[3] = a;
 }
 
-void vertex_texcoord(float u, float v)
+void vertex_texcoord(VertexBatch *batch, float u, float v)
 {
     batch->current.u = u;
     batch->current.v = v;
 }
 
-void vertex_attrib(const GlProcs *gl, int32_t location, float value)
+void vertex_attrib(VertexBatch *b, const GlProcs *gl, int32_t location, float value)
 {
     if (location <= 0 || location >= VERTEX_ATTRIBUTES)
         return;
-    VertexBatch *b = batch;
     if (!b->open) {
         gl->VertexAttrib1f(uint32_t(location), value);
     } else if (b->attrib_location != location) {
@@ -119,9 +107,8 @@ void vertex_attrib(const GlProcs *gl, int32_t location, float value)
     b->attribs[location] = value;
 }
 
-void vertex_pos(float x, float y)
+void vertex_pos(VertexBatch *b, float x, float y)
 {
-    VertexBatch *b = batch;
     // a full store ends on a whole primitive, since its size is a multiple of each
     if (b->count == VERTEX_BATCH_CAPACITY)
         batch_draw(b);
@@ -132,15 +119,15 @@ void vertex_pos(float x, float y)
     vertex.attrib = b->attribs[b->attrib_location];
 }
 
-void textured_batch_begin(uint32_t texture)
+void textured_batch_begin(VertexBatch *batch, uint32_t texture)
 {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
-    vertex_begin(GL_QUADS);
+    vertex_begin(batch, GL_QUADS);
 }
 
-void textured_batch_end(void)
+void textured_batch_end(VertexBatch *batch)
 {
-    vertex_end();
+    vertex_end(batch);
     glDisable(GL_TEXTURE_2D);
 }

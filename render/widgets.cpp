@@ -6,18 +6,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "screens/screens.h"
+const float LIGHT_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
+const float MID_GREY[4] = {0.5f, 0.5f, 0.5f, 1};
 
 namespace {
 
-const Font *font_or_text_font(const Font *font, const AppState *app)
+const Font *font_or_text_font(const Font *font, const Graphics *g)
 {
-    return font ? font : &app->font;
-}
-
-Vec2 mouse_point(const AppState *app)
-{
-    return Vec2{app->mouse_x, app->mouse_y};
+    return font ? font : &g->font;
 }
 
 // Disabled, hovered, otherwise; a custom colour is one whose alpha is not 0.
@@ -25,7 +21,6 @@ void button_color(const Button *button, bool hovered, float out[4])
 {
     const float DISABLED[4] = {0.3f, 0.3f, 0.3f, 1};
     const float HOVERED[4] = {0.4f, 0.4f, 1, 1};
-    const float NORMAL[4] = {0.8f, 0.8f, 0.8f, 1};
     bool custom = button->color[3] != 0;
     for (int i = 0; i < 4; i++) {
         if (button->disabled)
@@ -33,15 +28,15 @@ void button_color(const Button *button, bool hovered, float out[4])
         else if (custom)
             out[i] = hovered ? button->color[i] * 0.7f : button->color[i];
         else
-            out[i] = hovered ? HOVERED[i] : NORMAL[i];
+            out[i] = hovered ? HOVERED[i] : LIGHT_GREY[i];
     }
 }
 
 }  // namespace
 
-Vec2 event_point(const AppState *app, const PlatformEvent &event)
+Vec2 event_point(const Graphics *g, const PlatformEvent &event)
 {
-    float height = float(app->window_height);
+    float height = float(g->window_height);
     return Vec2{float(event.mouse.x) / height, float(event.mouse.y) / height};
 }
 
@@ -56,11 +51,11 @@ bool point_in_centered_rect(Vec2 centre, Vec2 size, Vec2 point)
     return point_in_rect(Vec2{centre.x - size.x / 2, centre.y - size.y / 2}, size, point);
 }
 
-Vec2 button_size(const Button *button, const AppState *app)
+Vec2 button_size(const Button *button, const Graphics *g)
 {
     if (!button->text)
         return button->sprite_size;
-    const Font *font = font_or_text_font(button->font, app);
+    const Font *font = font_or_text_font(button->font, g);
     return Vec2{text_width(font, button->text), TEXT_LINE_HEIGHT * font->size};
 }
 
@@ -71,63 +66,58 @@ Vec2 button_origin(const Button *button, Vec2 size)
     return Vec2{button->pos.x - size.x / 2, button->pos.y - size.y / 2};
 }
 
-void button_draw(const Button *button, const AppState *app)
+void button_draw(const Button *button, Graphics *g, Vec2 mouse)
 {
-    Vec2 size = button_size(button, app);
+    VertexBatch *batch = &g->vertices;
+    Vec2 size = button_size(button, g);
     Vec2 origin = button_origin(button, size);
     float color[4];
-    button_color(button, point_in_rect(origin, size, mouse_point(app)), color);
-    vertex_color(color[0], color[1], color[2], color[3]);
+    button_color(button, point_in_rect(origin, size, mouse), color);
+    vertex_color(batch, color[0], color[1], color[2], color[3]);
     if (!button->text) {
-        sprite_draw_rotated(app, button->sprite, button->sprite_rotation, origin, size);
+        sprite_draw_rotated(g, button->sprite, button->sprite_rotation, origin, size);
         return;
     }
-    const Font *font = font_or_text_font(button->font, app);
+    const Font *font = font_or_text_font(button->font, g);
     if (button->centered) {
-        draw_text_centered(font, button->text, button->pos);
+        draw_text_centered(batch, font, button->text, button->pos);
     } else {
         Vec2 pen = button->pos;
-        draw_text(font, button->text, &pen.x, &pen.y, true, 0);
+        draw_text(batch, font, button->text, &pen.x, &pen.y, 0);
     }
 }
 
-bool button_clicked(const Button *button, const AppState *app, const PlatformEvent &event)
+bool button_clicked(const Button *button, const Graphics *g, const PlatformEvent &event)
 {
     if (event.kind != EVENT_MOUSE_DOWN || event.mouse.button != MOUSE_LEFT || button->disabled)
         return false;
-    Vec2 size = button_size(button, app);
-    return point_in_rect(button_origin(button, size), size, event_point(app, event));
+    Vec2 size = button_size(button, g);
+    return point_in_rect(button_origin(button, size), size, event_point(g, event));
 }
 
-void checkbox_draw(const Checkbox *checkbox, const AppState *app)
+void checkbox_draw(const Checkbox *checkbox, Graphics *g, Vec2 mouse)
 {
     Vec2 size = {CHECKBOX_SIDE, CHECKBOX_SIDE};
-    if (point_in_rect(checkbox->pos, size, mouse_point(app)))
-        vertex_color(0.4f, 0.4f, 1, 1);
+    if (point_in_rect(checkbox->pos, size, mouse))
+        vertex_color(&g->vertices, 0.4f, 0.4f, 1, 1);
     else
-        vertex_color(1, 1, 1, 1);
-    sprite_draw(app, checkbox->checked ? SPRITE_BOX_CHECKED : SPRITE_BOX, checkbox->pos, size);
+        vertex_color(&g->vertices, 1, 1, 1, 1);
+    sprite_draw(g, checkbox->checked ? SPRITE_BOX_CHECKED : SPRITE_BOX, checkbox->pos, size);
 }
 
-void checkbox_draw_label(const Checkbox *checkbox, const AppState *app, const char *label)
+void checkbox_draw_label(const Checkbox *checkbox, Graphics *g, const char *label)
 {
-    const Font *font = font_or_text_font(checkbox->font, app);
-    vertex_color(1, 1, 1, 1);
+    const Font *font = font_or_text_font(checkbox->font, g);
+    vertex_color(&g->vertices, 1, 1, 1, 1);
     // the line's layout height centred on the box
     float x = checkbox->pos.x + CHECKBOX_SIDE + 0.01f;
     float y = checkbox->pos.y + (CHECKBOX_SIDE - TEXT_LINE_HEIGHT * font->size) / 2;
-    draw_text(font, label, &x, &y, true, 0);
+    draw_text(&g->vertices, font, label, &x, &y, 0);
 }
 
 int filter_printable(int c)
 {
     return c >= ' ' && c <= '~';
-}
-
-int filter_map_name(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '-' || c == '_';
 }
 
 int filter_integer(int c)
@@ -213,7 +203,7 @@ void text_box_key(TextBox *box, const PlatformEvent &event)
 
 }  // namespace
 
-bool text_box_handle_event(TextBox *box, const AppState *app, const PlatformEvent &event)
+bool text_box_handle_event(TextBox *box, const Graphics *g, const PlatformEvent &event)
 {
     switch (event.kind) {
     case EVENT_KEY_DOWN:
@@ -226,8 +216,8 @@ bool text_box_handle_event(TextBox *box, const AppState *app, const PlatformEven
         text_box_key(box, event);
         break;
     case EVENT_MOUSE_DOWN: {
-        Rect rect = text_box_rect(box, font_or_text_font(box->font, app));
-        bool inside = point_in_rect(rect.corner, rect.size, event_point(app, event));
+        Rect rect = text_box_rect(box, font_or_text_font(box->font, g));
+        bool inside = point_in_rect(rect.corner, rect.size, event_point(g, event));
         box->focused = inside;  // any button: a press inside focuses, outside unfocuses
         break;
     }
@@ -242,41 +232,41 @@ bool text_box_handle_event(TextBox *box, const AppState *app, const PlatformEven
     return false;
 }
 
-void text_box_draw(const TextBox *box, const AppState *app)
+void text_box_draw(const TextBox *box, Graphics *g, Vec2 mouse)
 {
-    const Font *font = font_or_text_font(box->font, app);
+    VertexBatch *batch = &g->vertices;
+    const Font *font = font_or_text_font(box->font, g);
     Rect rect = text_box_rect(box, font);
     float left = rect.corner.x, right = left + rect.size.x;
     float bottom = rect.corner.y, top = bottom + rect.size.y;
-    const float DEFAULT_COLOR[4] = {0.8f, 0.8f, 0.8f, 1};
-    const float *color = box->color[3] != 0 ? box->color : DEFAULT_COLOR;
-    float shade = box->focused ? 0.4f : point_in_rect(rect.corner, rect.size, mouse_point(app)) ? 0.8f : 0.5f;
+    const float *color = box->color[3] != 0 ? box->color : LIGHT_GREY;
+    float shade = box->focused ? 0.4f : point_in_rect(rect.corner, rect.size, mouse) ? 0.8f : 0.5f;
 
     // the end of a long text stays beside the cursor, just inside the right edge
     float width = text_width(font, box->text);
     float cursor = right - 0.0025f < left + width ? right - 0.0025f : left + width;
 
-    vertex_begin(GL_QUADS);
-    vertex_color(color[0] * shade, color[1] * shade, color[2] * shade, color[3] * shade * 0.9f);
-    quad_vertices(left, bottom, right, top);
+    vertex_begin(batch, GL_QUADS);
+    vertex_color(batch, color[0] * shade, color[1] * shade, color[2] * shade, color[3] * shade * 0.9f);
+    quad_vertices(batch, left, bottom, right, top);
     if (box->focused) {
-        vertex_color(0.8f, 0.8f, 0.8f, 1);
-        quad_vertices(cursor, bottom, cursor + 0.0025f, top);
+        vertex_color(batch, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
+        quad_vertices(batch, cursor, bottom, cursor + 0.0025f, top);
     }
-    vertex_end();
+    vertex_end(batch);
 
     float baseline = bottom + 0.15f * font->size;
-    textured_batch_begin(font->texture);
+    textured_batch_begin(batch, font->texture);
     if (!box->focused && !box->text[0] && box->placeholder) {
-        vertex_color(color[0], color[1], color[2], 0.3f);
+        vertex_color(batch, color[0], color[1], color[2], 0.3f);
         float x = left;
-        draw_text(font, box->placeholder, &x, &baseline, true, left);
+        draw_text(batch, font, box->placeholder, &x, &baseline, left);
     } else {
-        vertex_color(color[0], color[1], color[2], color[3]);
+        vertex_color(batch, color[0], color[1], color[2], color[3]);
         float x = cursor - width;
-        draw_text(font, box->text, &x, &baseline, true, left);
+        draw_text(batch, font, box->text, &x, &baseline, left);
     }
-    textured_batch_end();
+    textured_batch_end(batch);
 }
 
 void text_box_clamp_int(TextBox *box, int32_t min, int32_t max, int32_t fallback)

@@ -9,33 +9,28 @@
 
 #include "maplib/maplib.h"
 
-static void frame_begin(AppState *app, Platform *platform)
+static void frame_begin(AppState *app, const Platform *platform)
 {
     app->back_label = nullptr;
     app->show_back = 1;
-    app->window_width = platform->window_width;
-    app->window_height = platform->window_height;
+    Graphics *g = &app->graphics;
+    g->window_width = platform->window_width;
+    g->window_height = platform->window_height;
     float height = float(platform->window_height);
-    app->aspect = float(platform->window_width) / height;
-    const uint8_t *keys = platform->key_down;
-    app->shift_down = keys[KEY_LSHIFT] || keys[KEY_RSHIFT];
-    app->ctrl_down = keys[KEY_LCTRL] || keys[KEY_RCTRL];
-    app->mouse_x = float(platform->mouse_x) / height;
-    app->mouse_y = float(platform->mouse_y) / height;
-    app->mouse_buttons = platform->mouse_buttons;
-    app->dt = float(platform->dt);
-    app->services = platform->services;
+    g->aspect = float(platform->window_width) / height;
+    app->input.mouse = {float(platform->mouse_x) / height, float(platform->mouse_y) / height};
+    app->input.mouse_buttons = platform->mouse_buttons;
+    app->input.dt = float(platform->dt);
     app->scratch.top = 0;
-    vertex_storage_attach(&app->vertices);
-    vertex_drawn_forget();
+    vertex_drawn_forget(&g->vertices);
 }
 
 static void first_frame(AppState *app, Platform *platform)
 {
-    settings_load(app);
-    graphics_init(app);
-    platform->fullscreen = app->fullscreen;
-    map_folders_prepare(app);
+    settings_load(&app->settings);
+    graphics_init(&app->graphics, &app->scratch, platform->services.gl_get_proc_address, app->settings.text_size);
+    platform->fullscreen = app->settings.fullscreen;
+    map_folders_prepare(&platform->services);
     app->initialized = 1;
 }
 
@@ -43,10 +38,11 @@ static void first_frame(AppState *app, Platform *platform)
 // file there is nothing to bake from.
 static void fonts_follow_window(AppState *app)
 {
-    Font *fonts[2] = {&app->font, &app->title_font};
+    Graphics *g = &app->graphics;
+    Font *fonts[2] = {&g->font, &g->title_font};
     for (Font *font : fonts)
-        if (font->data && int32_t(font->baked_height) != app->window_height)
-            font_rebake(app, font, font->size);
+        if (font->data && int32_t(font->baked_height) != g->window_height)
+            font_rebake(g, &app->scratch, font, font->size);
 }
 
 static const Key MODIFIER_KEYS[4] = {KEY_LCTRL, KEY_RCTRL, KEY_LSHIFT, KEY_RSHIFT};
@@ -109,7 +105,7 @@ static uint8_t modifiers_of(uint8_t held)
 // middle clicks.
 static void events_pre_pass(AppState *app, Platform *platform)
 {
-    uint8_t held = modifier_keys_at_start(platform, app->modifier_keys_held);
+    uint8_t held = modifier_keys_at_start(platform, app->input.modifier_keys_held);
     uint32_t kept = 0;
     bool closed_prompt = false;
     for (uint32_t i = 0; i < platform->event_count; i++) {
@@ -143,12 +139,13 @@ static void events_pre_pass(AppState *app, Platform *platform)
         platform->events[kept++] = ev;
     }
     platform->event_count = uint16_t(kept);
-    app->modifier_keys_held = modifier_keys_down(platform->key_down);
+    app->input.modifier_keys_held = modifier_keys_down(platform->key_down);
 }
 
 static void menu_background_draw(AppState *app)
 {
-    board_show(app, &app->caches.backdrop, grid_scene(0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30));
+    Graphics *g = &app->graphics;
+    board_show(g, &app->scratch, &g->caches.backdrop, grid_scene(0.1f, Vec2{-0.1f, -0.1f}, 0.2f, 30, 30));
 }
 
 static void screen_frame(AppState *app, Platform *platform)
@@ -198,7 +195,7 @@ static void screen_frame(AppState *app, Platform *platform)
 static bool frame_still(const AppState *app, const Platform *platform, uint32_t screen_at_start)
 {
     return platform->event_count == 0 && app->screen == screen_at_start &&
-           app->screen <= SCREEN_ACCESSIBILITY_SETTINGS && !app->status_text[0];
+           app->screen <= SCREEN_ACCESSIBILITY_SETTINGS && !app->status.text[0];
 }
 
 void app_frame(Platform *platform)
@@ -229,7 +226,9 @@ void app_frame(Platform *platform)
     if (!app->initialized)
         first_frame(app, platform);
     fonts_follow_window(app);
-    link_pump(app);
+    Status link = link_pump(&app->link, &platform->services);
+    if (link.failed)
+        show_error_status(app, SCREEN_MAIN_MENU, link);
 
     events_pre_pass(app, platform);
     uint32_t screen_at_start = app->screen;
@@ -241,7 +240,7 @@ void app_frame(Platform *platform)
     // back on the main menu, however it got there, no connection is of use:
     // closing it frees the port and tells the other side
     if (app->screen == SCREEN_MAIN_MENU)
-        link_release(app);
+        link_release(&app->link, &platform->services);
 
     // the overlays already see a screen change made above
     if (app->screen == SCREEN_EDITOR || app->screen == SCREEN_GAME)

@@ -16,7 +16,6 @@ namespace {
 const float ADD_COLOR[4] = {0.5f, 1, 0.5f, 1};
 const float REMOVE_COLOR[4] = {1, 0.5f, 0.5f, 1};
 const float FIELD_COLOR[4] = {1, 1, 0.6f, 1};
-const float LIGHT_GREY[4] = {0.8f, 0.8f, 0.8f, 1};
 
 constexpr int32_t POINTS_MIN = 0, POINTS_MAX = MAX_TURN_POINTS, POINTS_DEFAULT = 150;
 constexpr int32_t INCREMENT_MIN = -MAX_TURN_POINTS, INCREMENT_MAX = MAX_TURN_POINTS, INCREMENT_DEFAULT = 25;
@@ -27,7 +26,7 @@ constexpr float MAP_RIGHT_MARGIN = 0.15f, MAP_TOP = 0.85f;
 
 Vec2 map_upper_right(const AppState *app)
 {
-    return Vec2{app->aspect - MAP_RIGHT_MARGIN, MAP_TOP};
+    return Vec2{app->graphics.aspect - MAP_RIGHT_MARGIN, MAP_TOP};
 }
 
 // A zoomed map is cut off at its area: what lies outside is neither drawn
@@ -83,7 +82,7 @@ void resize_buttons_build(const AppState *app, Button out[RESIZE_BUTTON_COUNT])
         button.sprite = SPRITE_ARROW;
         button.sprite_size = Vec2{0.05f, 0.05f};
         button.sprite_rotation = layout.rotation;
-        button.pos = Vec2{layout.anchor * app->aspect + layout.dx, layout.y};
+        button.pos = Vec2{layout.anchor * app->graphics.aspect + layout.dx, layout.y};
         button.centered = true;
         for (int k = 0; k < 4; k++)
             button.color[k] = layout.color[k];
@@ -96,7 +95,7 @@ void number_field_setup(TextBox *box, const AppState *app, float y, const char *
     box->font = nullptr;
     box->placeholder = nullptr;
     box->width = 0.15f;
-    box->pos = Vec2{app->aspect - 0.1f, y};
+    box->pos = Vec2{app->graphics.aspect - 0.1f, y};
     for (int k = 0; k < 4; k++)
         box->color[k] = FIELD_COLOR[k];
     box->capacity = 0;
@@ -147,7 +146,7 @@ void new_map(AppState *app)
     fields_from_game(app);
 }
 
-void editor_key(AppState *app, uint16_t key, bool ctrl, bool shift)
+void editor_key(AppState *app, const PlatformServices *services, uint16_t key, bool ctrl, bool shift)
 {
     EditorState *editor = &app->editor;
     switch (key) {
@@ -178,7 +177,7 @@ void editor_key(AppState *app, uint16_t key, bool ctrl, bool shift)
         if (ctrl && shift)
             name_prompt_open(editor, DIALOG_SAVE_AS);
         else if (ctrl)
-            editor_save(app);
+            editor_save(app, services);
         break;
     default:
         break;
@@ -186,17 +185,18 @@ void editor_key(AppState *app, uint16_t key, bool ctrl, bool shift)
 }
 
 // One event with no prompt open: the buttons, the fields, then the keys or the tool.
-void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const PlatformEvent &ev)
+void editor_event(AppState *app, const PlatformServices *services, const Button resize[RESIZE_BUTTON_COUNT],
+                  const PlatformEvent &ev)
 {
     EditorState *editor = &app->editor;
     for (int i = 0; i < RESIZE_BUTTON_COUNT; i++) {
         const ResizeButtonLayout &s = RESIZE_BUTTONS[i];
-        if (button_clicked(&resize[i], app, ev))
+        if (button_clicked(&resize[i], &app->graphics, ev))
             editor_resize(app, s.left, s.right, s.bottom, s.top);
     }
 
-    text_box_handle_event(&editor->turn_points_box, app, ev);
-    text_box_handle_event(&editor->increment_box, app, ev);
+    text_box_handle_event(&editor->turn_points_box, &app->graphics, ev);
+    text_box_handle_event(&editor->increment_box, &app->graphics, ev);
     // while a field has the focus every event counts as a change
     if (editor->turn_points_box.focused)
         editor->unsaved_changes = true;
@@ -209,7 +209,7 @@ void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const
 
     switch (ev.kind) {
     case EVENT_KEY_DOWN:
-        editor_key(app, ev.key, event_ctrl(ev), event_shift(ev));
+        editor_key(app, services, ev.key, event_ctrl(ev), event_shift(ev));
         break;
     case EVENT_MOUSE_DOWN:
         if (ev.mouse.button < 8)
@@ -225,78 +225,80 @@ void editor_event(AppState *app, const Button resize[RESIZE_BUTTON_COUNT], const
 }
 
 // The current tool's picture, faint, on the hovered hex.
-void tool_preview_draw(const AppState *app)
+void tool_preview_draw(AppState *app)
 {
+    Graphics *g = &app->graphics;
     const EditorState *editor = &app->editor;
     const Game *game = &app->game;
     float r = game->hex_size;
-    Vec2 mouse = {app->mouse_x, app->mouse_y};
+    Vec2 mouse = app->input.mouse;
     HexPos hex = map_hex_at(app, mouse);
     if (!hex_in_grid(game, hex))
         return;
     Vec2 c = hex_center(hex.x, hex.y, r, game_origin(game));
     if (editor->tool == TOOL_TILES) {
         const float TILE_PREVIEW[4] = {1, 1, 1, 0.4f};
-        hex_batch_begin(app);
-        hex_draw(app, c, r, TILE_PREVIEW);
-        vertex_end();
-        app->gl.UseProgram(0);
+        hex_batch_begin(g);
+        hex_draw(g, c, r, TILE_PREVIEW);
+        vertex_end(&g->vertices);
+        g->gl.UseProgram(0);
     } else if (editor->tool == TOOL_ZELKS && editor->zelk_player < PLAYER_COUNT) {
         const float *color = PLAYER_COLORS[editor->zelk_player];
-        textured_batch_begin(app->sprite_sheet.texture);
-        vertex_color(color[0], color[1], color[2], color[3] / 2);
-        sprite_on_hex(app, SPRITE_ZELK, c, r);
-        textured_batch_end();
+        textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
+        vertex_color(&g->vertices, color[0], color[1], color[2], color[3] / 2);
+        sprite_on_hex(g, SPRITE_ZELK, c, r);
+        textured_batch_end(&g->vertices);
     } else if (editor->tool == TOOL_OBJECTS && editor->object_kind == 1) {
-        textured_batch_begin(app->sprite_sheet.texture);
-        vertex_color(0.5f, 0.3f, 0, 0.5f);
-        sprite_on_hex(app, SPRITE_OBJECT, c, r);
-        textured_batch_end();
+        textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
+        vertex_color(&g->vertices, 0.5f, 0.3f, 0, 0.5f);
+        sprite_on_hex(g, SPRITE_OBJECT, c, r);
+        textured_batch_end(&g->vertices);
     }
 }
 
 void editor_draw(AppState *app, const Button resize[RESIZE_BUTTON_COUNT])
 {
+    Graphics *g = &app->graphics;
     const EditorState *editor = &app->editor;
     Game *game = &app->game;
-    float centre = app->aspect / 2;
+    float centre = g->aspect / 2;
     // placed again after this frame's edits: a resize changes the fit
     board_view_apply(game, MAP_LOWER_LEFT, map_upper_right(app));
 
     char title[MAP_NAME_SIZE + 8];
     const char *name = editor->map_name[0] ? editor->map_name : "Untitled";
     snprintf(title, sizeof title, editor->unsaved_changes ? "*%.15s*" : "%.15s", name);
-    text_line_centered(&app->title_font, title, Vec2{centre, 0.97f}, LIGHT_GREY);
+    text_line_centered(&g->vertices, &g->title_font, title, Vec2{centre, 0.97f}, LIGHT_GREY);
 
-    textured_batch_begin(app->sprite_sheet.texture);
+    textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
     for (int i = 0; i < RESIZE_BUTTON_COUNT; i++)
-        button_draw(&resize[i], app);
-    textured_batch_end();
+        button_draw(&resize[i], g, app->input.mouse);
+    textured_batch_end(&g->vertices);
 
     bool prompt = editor->dialog != DIALOG_NONE;
     bool zoomed = game->view.zoom > 1;
     if (zoomed)
-        board_clip_begin(app, MAP_LOWER_LEFT, map_upper_right(app));
-    board_show(app, &app->caches.board, board_scene(game, 1, !prompt));
+        board_clip_begin(g, MAP_LOWER_LEFT, map_upper_right(app));
+    board_show(g, &app->scratch, &g->caches.board, screen_board_scene(app, game, 1, !prompt));
 
     // the grid's bounding box, one pixel either side of its edges
     float r = game->hex_size;
-    float pixel = 1.0f / float(app->window_height);
-    vertex_begin(GL_QUADS);
-    vertex_color(1, 1, 1, 0.5f);
-    draw_rect_outline(game->view_x, game->view_y, float(game->width * 3 + 1) * r / 2,
+    float pixel = pixel_size(g);
+    vertex_begin(&g->vertices, GL_QUADS);
+    vertex_color(&g->vertices, 1, 1, 1, 0.5f);
+    draw_rect_outline(&g->vertices, game->view_x, game->view_y, float(game->width * 3 + 1) * r / 2,
                       (float(game->height) + 0.5f) * r * HEX_SQRT3, pixel);
-    vertex_end();
+    vertex_end(&g->vertices);
     if (!prompt)
         tool_preview_draw(app);
     if (zoomed)
         board_clip_end();
 
-    text_box_draw(&editor->turn_points_box, app);
-    text_box_draw(&editor->increment_box, app);
+    text_box_draw(&editor->turn_points_box, g, app->input.mouse);
+    text_box_draw(&editor->increment_box, g, app->input.mouse);
     const TextBox &increment = editor->increment_box;
-    text_line_centered(&app->font, "+", Vec2{increment.pos.x - increment.width / 2 - 0.02f, increment.pos.y},
-                       FIELD_COLOR);
+    Vec2 plus = {increment.pos.x - increment.width / 2 - 0.02f, increment.pos.y};
+    text_line_centered(&g->vertices, &g->font, "+", plus, FIELD_COLOR);
 }
 
 // Read aside and copied over only when the whole file is good: a failed open
@@ -311,14 +313,17 @@ void editor_open(AppState *app, const char *name)
         return;
     }
     loaded->mode = app->game.mode;
-    int result = map_load(app, loaded, name, true, SCREEN_EDITOR);
-    if (result == 1) {
+    Status status;
+    MapLoad result = map_load(&app->scratch, loaded, name, &status);
+    if (result == MAP_LOADED) {
         app->game = *loaded;
         name_copy(editor->map_name, name);
         editor->dialog = DIALOG_NONE;
         fields_from_game(app);
-    } else if (result == 0) {
+    } else if (result == MAP_MISSING) {
         show_error(app, SCREEN_EDITOR, false, "Map %.16s does not exist.", name);
+    } else if (status.failed) {
+        show_error_status(app, SCREEN_EDITOR, status);
     }
     app->scratch.top = top;
 }
@@ -330,7 +335,7 @@ void name_prompt_frame(Platform *platform)
     EditorState *editor = &app->editor;
     TextBox *box = &editor->name_box;
     box->placeholder = "Map name";
-    box->pos = Vec2{app->aspect / 2, 0.82f};
+    box->pos = Vec2{app->graphics.aspect / 2, 0.82f};
     box->capacity = MAP_NAME_SIZE - 1;
     box->filter = filter_map_name;
     box->centered = true;
@@ -345,7 +350,7 @@ void name_prompt_frame(Platform *platform)
             // Return on an empty name closes the prompt and keeps the map's name
             if (name[0]) {
                 name_copy(editor->map_name, name);
-                editor_save(app);
+                editor_save(app, &platform->services);
             }
             editor->dialog = DIALOG_NONE;
         }
@@ -360,16 +365,17 @@ void name_prompt_frame(Platform *platform)
 void overwrite_prompt_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    Graphics *g = &app->graphics;
     EditorState *editor = &app->editor;
-    float centre = app->aspect / 2;
+    float centre = g->aspect / 2;
     char question[64];
     snprintf(question, sizeof question, "Do you want to overwrite '%.15s'?", editor->pending_name);
-    text_line_centered(&app->font, question, Vec2{centre, 0.6f}, LIGHT_GREY);
+    text_line_centered(&g->vertices, &g->font, question, Vec2{centre, 0.6f}, LIGHT_GREY);
 
     Button yes = {}, no = {};
     yes.text = "Yes";
     no.text = "No";
-    yes.font = no.font = &app->font;
+    yes.font = no.font = &g->font;
     yes.pos = Vec2{centre - 0.2f, 0.4f};
     no.pos = Vec2{centre + 0.2f, 0.4f};
     yes.centered = no.centered = true;
@@ -378,18 +384,18 @@ void overwrite_prompt_frame(Platform *platform)
         yes.color[k] = YES_COLOR[k];
         no.color[k] = NO_COLOR[k];
     }
-    textured_batch_begin(app->font.texture);
-    button_draw(&yes, app);
-    button_draw(&no, app);
-    textured_batch_end();
+    textured_batch_begin(&g->vertices, g->font.texture);
+    button_draw(&yes, g, app->input.mouse);
+    button_draw(&no, g, app->input.mouse);
+    textured_batch_end(&g->vertices);
 
     for (uint32_t i = 0; i < platform->event_count && editor->dialog == DIALOG_OVERWRITE; i++) {
         const PlatformEvent &ev = platform->events[i];
-        if (button_clicked(&yes, app, ev)) {
+        if (button_clicked(&yes, g, ev)) {
             memcpy(editor->map_name, editor->pending_name, MAP_NAME_SIZE);
-            editor_save(app);
+            editor_save(app, &platform->services);
             editor->dialog = DIALOG_NONE;
-        } else if (button_clicked(&no, app, ev)) {
+        } else if (button_clicked(&no, g, ev)) {
             editor->dialog = DIALOG_NONE;
         }
     }
@@ -398,22 +404,23 @@ void overwrite_prompt_frame(Platform *platform)
 void prompt_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    Graphics *g = &app->graphics;
     int32_t dialog = app->editor.dialog;
     if (dialog <= DIALOG_NONE || dialog > DIALOG_OVERWRITE)
         return;
-    float centre = app->aspect / 2;
+    float centre = g->aspect / 2;
     const float PANEL[4] = {0.05f, 0.05f, 0.08f, 0.9f};
-    untextured_quad(centre - 0.4f, 0.1f, centre + 0.4f, 0.9f, PANEL);
-    vertex_begin(GL_QUADS);
-    vertex_color(LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
-    draw_rect_outline(centre - 0.4f, 0.1f, 0.8f, 0.8f, 1.0f / float(app->window_height));
-    vertex_end();
-    text_line_centered(&app->font, PROMPT_TITLES[dialog], Vec2{centre, 0.875f}, LIGHT_GREY);
+    untextured_quad(&g->vertices, centre - 0.4f, 0.1f, centre + 0.4f, 0.9f, PANEL);
+    vertex_begin(&g->vertices, GL_QUADS);
+    vertex_color(&g->vertices, LIGHT_GREY[0], LIGHT_GREY[1], LIGHT_GREY[2], LIGHT_GREY[3]);
+    draw_rect_outline(&g->vertices, centre - 0.4f, 0.1f, 0.8f, 0.8f, pixel_size(g));
+    vertex_end(&g->vertices);
+    text_line_centered(&g->vertices, &g->font, PROMPT_TITLES[dialog], Vec2{centre, 0.875f}, LIGHT_GREY);
 
     switch (dialog) {
     case DIALOG_UNSAVED:
-        text_line_centered(&app->font, "Either save or press Ctrl+Shift+N to discard changes.", Vec2{centre, 0.45f},
-                           LIGHT_GREY);
+        text_line_centered(&g->vertices, &g->font, "Either save or press Ctrl+Shift+N to discard changes.",
+                           Vec2{centre, 0.45f}, LIGHT_GREY);
         break;
     case DIALOG_OVERWRITE:
         overwrite_prompt_frame(platform);
@@ -436,7 +443,7 @@ void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons)
 {
     EditorState *editor = &app->editor;
     Game *game = &app->game;
-    float height = float(app->window_height);
+    float height = float(app->graphics.window_height);
     Vec2 point = {float(x) / height, float(y) / height};
     HexPos hex = map_hex_at(app, point);
     if (!hex_in_grid(game, hex))
@@ -534,7 +541,7 @@ void editor_resize(AppState *app, int32_t add_left, int32_t add_right, int32_t a
     app->scratch.top = top;
 }
 
-void editor_save(AppState *app)
+void editor_save(AppState *app, const PlatformServices *services)
 {
     EditorState *editor = &app->editor;
     editor->turn_points_box.focused = false;
@@ -548,7 +555,10 @@ void editor_save(AppState *app)
         name_prompt_open(editor, DIALOG_SAVE_AS);
         return;
     }
-    if (map_save(app, editor->map_name, &app->game))
+    Status status = map_save(services, &app->scratch, editor->map_name, &app->game);
+    if (status.failed)
+        show_error_status(app, SCREEN_EDITOR, status);
+    else
         editor->unsaved_changes = false;
 }
 
@@ -571,7 +581,7 @@ void editor_frame(Platform *platform)
             if (ev.kind == EVENT_KEY_DOWN || ev.kind == EVENT_MOUSE_DOWN)
                 editor->dialog = DIALOG_NONE;
         } else if (editor->dialog == DIALOG_NONE) {
-            editor_event(app, resize, ev);
+            editor_event(app, &platform->services, resize, ev);
         }
         // with another prompt open the events are the prompt's, below
     }

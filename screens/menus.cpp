@@ -25,14 +25,14 @@ void menu_set_items(Menu *menu, const char *const *items, int32_t count)
 
 Vec2 menu_entry_centre(const AppState *app, int32_t index)
 {
-    return Vec2{app->aspect / 2, 0.8f - 0.1f * float(index)};
+    return Vec2{app->graphics.aspect / 2, 0.8f - 0.1f * float(index)};
 }
 
 // The entries' sensitive strip: far wider than any label, one line high.
 bool menu_entry_under_mouse(const AppState *app, int32_t index)
 {
-    Vec2 size = {MENU_STRIP_WIDTH, TEXT_LINE_HEIGHT * app->title_font.size};
-    return point_in_centered_rect(menu_entry_centre(app, index), size, Vec2{app->mouse_x, app->mouse_y});
+    Vec2 size = {MENU_STRIP_WIDTH, TEXT_LINE_HEIGHT * app->graphics.title_font.size};
+    return point_in_centered_rect(menu_entry_centre(app, index), size, app->input.mouse);
 }
 
 // At most one choice a frame: the events after it do not reach the menu.
@@ -50,38 +50,38 @@ void open_map_selection(AppState *app, uint32_t mode)
 {
     app->game.mode = mode;
     app->screen = SCREEN_SELECT_MAP;
-    app->search_box.text[0] = 0;
-    app->search_box.focused = true;
+    app->picker.search_box.text[0] = 0;
+    app->picker.search_box.focused = true;
 }
 
-void banner_vertex(const AppState *app, float x, float y)
+void banner_vertex(Graphics *g, float x, float y)
 {
-    vertex_attrib(&app->gl, app->title_v_x_pos, x / app->aspect);
-    vertex_pos(x, y);
+    vertex_attrib(&g->vertices, &g->gl, g->title_v_x_pos, x / g->aspect);
+    vertex_pos(&g->vertices, x, y);
 }
 
-void banner_quad(const AppState *app, float low, float high)
+void banner_quad(Graphics *g, float low, float high)
 {
-    banner_vertex(app, 0, low);
-    banner_vertex(app, app->aspect, low);
-    banner_vertex(app, app->aspect, high);
-    banner_vertex(app, 0, high);
+    banner_vertex(g, 0, low);
+    banner_vertex(g, g->aspect, low);
+    banner_vertex(g, g->aspect, high);
+    banner_vertex(g, 0, high);
 }
 
 // The band first and the white lines over it, so that each line shows its
 // two pixels whole.
-void title_banner_draw(const AppState *app)
+void title_banner_draw(Graphics *g)
 {
-    float pixel = 1.0f / float(app->window_height);
-    program_use(app, app->title_program, app->title_transform);
-    vertex_begin(GL_QUADS);
-    vertex_color(0.5f, 0.4f, 1, 1);
-    banner_quad(app, 0.95f - 0.1f, 0.95f);
-    vertex_color(1, 1, 1, 1);
-    banner_quad(app, 0.85f - pixel, 0.85f + pixel);
-    banner_quad(app, 0.95f - pixel, 0.95f + pixel);
-    vertex_end();
-    app->gl.UseProgram(0);
+    float pixel = pixel_size(g);
+    program_use(g, g->title_program, g->title_transform);
+    vertex_begin(&g->vertices, GL_QUADS);
+    vertex_color(&g->vertices, 0.5f, 0.4f, 1, 1);
+    banner_quad(g, 0.95f - 0.1f, 0.95f);
+    vertex_color(&g->vertices, 1, 1, 1, 1);
+    banner_quad(g, 0.85f - pixel, 0.85f + pixel);
+    banner_quad(g, 0.95f - pixel, 0.95f + pixel);
+    vertex_end(&g->vertices);
+    g->gl.UseProgram(0);
 }
 
 }  // namespace
@@ -107,21 +107,23 @@ int32_t menu_event(Menu *menu, const AppState *app, const PlatformEvent &event)
     return chosen;
 }
 
-void menu_draw(Menu *menu, const AppState *app)
+void menu_draw(Menu *menu, AppState *app)
 {
     // keyboard and mouse share one highlight: off the entries it stays put
     for (int32_t i = 0; i < menu->count; i++)
         if (menu_entry_under_mouse(app, i))
             menu->selected = i;
-    textured_batch_begin(app->title_font.texture);
+    Graphics *g = &app->graphics;
+    VertexBatch *batch = &g->vertices;
+    textured_batch_begin(batch, g->title_font.texture);
     for (int32_t i = 0; i < menu->count; i++) {
         if (i == menu->selected)
-            vertex_color(0.4f, 0.4f, 1, 1);
+            vertex_color(batch, 0.4f, 0.4f, 1, 1);
         else
-            vertex_color(1, 1, 1, 1);
-        draw_text_centered(&app->title_font, menu->items[i], menu_entry_centre(app, i));
+            vertex_color(batch, 1, 1, 1, 1);
+        draw_text_centered(batch, &g->title_font, menu->items[i], menu_entry_centre(app, i));
     }
-    textured_batch_end();
+    textured_batch_end(batch);
 }
 
 void main_menu_frame(Platform *platform)
@@ -139,7 +141,7 @@ void main_menu_frame(Platform *platform)
         break;
     case ENTRY_JOIN:
         app->screen = SCREEN_JOIN;
-        app->join_box.focused = true;
+        app->net.join_box.focused = true;
         break;
     case ENTRY_CREATE_MAP:
         editor_start(app);
@@ -156,9 +158,10 @@ void main_menu_frame(Platform *platform)
     }
 
     menu_draw(menu, app);
-    title_banner_draw(app);
+    Graphics *g = &app->graphics;
+    title_banner_draw(g);
     const float BLACK[4] = {0, 0, 0, 1};
-    text_line_centered(&app->title_font, "ZELKS", Vec2{app->aspect / 2, 0.9f}, BLACK);
+    text_line_centered(&g->vertices, &g->title_font, "ZELKS", Vec2{g->aspect / 2, 0.9f}, BLACK);
 }
 
 void settings_menu_frame(Platform *platform)
@@ -173,6 +176,7 @@ void settings_menu_frame(Platform *platform)
         app->screen = SCREEN_VIDEO_SETTINGS;
 
     const float GREY[4] = {0.4f, 0.4f, 0.4f, 1};
-    text_line_centered(&app->title_font, "Settings", Vec2{app->aspect / 2, 0.9f}, GREY);
+    Graphics *g = &app->graphics;
+    text_line_centered(&g->vertices, &g->title_font, "Settings", Vec2{g->aspect / 2, 0.9f}, GREY);
     menu_draw(menu, app);
 }

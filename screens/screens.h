@@ -30,9 +30,6 @@ enum Screen : uint32_t {
     SCREEN_COUNT = 11,
 };
 
-enum TextSize : uint8_t { TEXT_SIZE_SMALL = 0, TEXT_SIZE_MEDIUM = 1, TEXT_SIZE_BIG = 2 };
-extern const float text_size_heights[3];
-
 enum EditorTool : int32_t { TOOL_NONE = 0, TOOL_TILES = 1, TOOL_ZELKS = 2, TOOL_OBJECTS = 3 };
 enum EditorDialog : int32_t {
     DIALOG_NONE = 0,
@@ -57,6 +54,29 @@ enum {
     ERROR_TEXT_SIZE = 2048,
 };
 
+// The steps of the hosting and the connecting screens.
+enum HostStep : uint32_t { HOST_WAIT_PEER = 0, HOST_WAIT_HELLO = 1, HOST_SEND_GAME = 2 };
+enum ConnectStep : uint32_t { CONNECT_WAIT = 0, CONNECT_SEND_HELLO = 1, CONNECT_WAIT_ANSWER = 2 };
+
+// The network screens' own fields; the connection itself is the `Link`.
+struct NetScreens {
+    HostStep host_step;
+    ConnectStep connect_step;
+    float hello_time;            // seconds the accepted joiner has spent on its hello
+    TextBox join_box;
+};
+
+// The map picker's state between frames: where the list is scrolled to, and
+// the listing and preview it shows; and the map selection screen's search
+// box (the editor's prompts bring a box of their own).
+struct PickerState {
+    TextBox search_box;
+    int32_t scroll;              // the first row shown
+    uint8_t dragging;            // the scrollbar's thumb follows the mouse
+    MapListing listing;
+    Game preview;                // the map under the mouse
+};
+
 // The map editor's own fields, in one record so that opening the
 // editor resets them all at once.
 struct EditorState {
@@ -73,70 +93,61 @@ struct EditorState {
     char map_name[MAP_NAME_SIZE];      // empty while untitled
 };
 
+// The four settings settings.txt keeps between runs, and the checkboxes of
+// the screens that change them.
+struct Settings {
+    uint8_t fullscreen;
+    uint8_t label_colors;        // zelks carry their player's number
+    uint8_t show_previews;       // the map picker shows the map under the mouse
+    uint8_t text_size;           // TextSize
+    Checkbox fullscreen_checkbox, previews_checkbox, label_colors_checkbox;
+};
+
+// The message in the middle of the screen that fades out; empty text: none.
+struct StatusLine {
+    float time;                  // seconds it has been shown
+    float color[4];
+    char text[STATUS_TEXT_SIZE];
+};
+
+// What the error screen shows, and where Escape or Back leads from it.
+struct ErrorScreen {
+    char text[ERROR_TEXT_SIZE];
+    uint8_t internal;            // with the lines for states the program should never reach
+    uint32_t return_screen;      // Screen
+};
+
+// The frame's input as the screens read it, copied from the platform at the
+// start of every frame.
+struct FrameInput {
+    Vec2 mouse;                  // window-height units, y from the bottom
+    uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
+    float dt;                    // seconds since the frame before
+    uint8_t modifier_keys_held;  // left, right Ctrl, left, right Shift, a bit each: as the last frame ended
+};
+
 struct AppState {
     uint8_t initialized;         // the first frame runs the set-up
-    int32_t window_width, window_height;
     uint32_t screen;             // Screen
-    float mouse_x, mouse_y;      // window-height units, y from the bottom
-    uint8_t shift_down, ctrl_down;  // held at the end of the frame's events
-    uint8_t modifier_keys_held;  // left, right Ctrl, left, right Shift, a bit each: as the last frame ended
-    uint32_t mouse_buttons;      // bits 2 left, 4 middle, 8 right
-    float dt;
-    float aspect;                // window width / height
+    FrameInput input;
     uint8_t quit_prompt;
     uint8_t show_back;
     const char *back_label;      // null: "Back"
 
-    Link link;
-    PlatformServices services;   // copied every frame for code holding only AppState
-    uint32_t net_step;
-    float hello_time;            // seconds the accepted joiner has spent on its hello
-    TextBox join_box;
-    TextBox search_box;
-
-    Image sprite_sheet;
-    Font font, title_font;
-    LabelAtlas label_atlas;      // zelk labels at the size the board's hexes allow
-    BoardCaches caches;          // the boards' kept pictures
-    GlProcs gl;
-    uint32_t hex_program;
-    int32_t hex_transform;
-    int32_t hex_v_bias;
-    uint32_t title_program;
-    int32_t title_transform;
-    int32_t title_v_x_pos;
-
-    // settings
-    uint8_t fullscreen;
-    uint8_t label_colors;
-    uint8_t show_previews;
-    uint8_t text_size;           // TextSize
-    Checkbox fullscreen_checkbox, previews_checkbox, label_colors_checkbox;
-
+    Link link;                   // the network connection
+    NetScreens net;
+    Settings settings;
     Game game;                   // the current game; also the map being edited
-    Game preview_game;           // the map under the picker's mouse
-
     EditorState editor;          // the map editor
-
     Menu main_menu, settings_menu;
-    int32_t picker_scroll;
-    uint8_t picker_dragging;
-    MapListing map_listing;
-
-    VertexBatch vertices;        // the batch being drawn
+    PickerState picker;
     ScratchArena scratch;        // top goes back to 0 at the start of every frame
-    float status_time;           // seconds the status message has been shown
-    float status_color[4];
-    char status_text[STATUS_TEXT_SIZE];
-    Sprite sprites[SPRITE_COUNT];
-    uint8_t font_data[FONT_DATA_SIZE];
-    uint32_t image_pixels[IMAGE_PIXELS];
-    char shader_source[SHADER_SOURCE_SIZE];
-    char error_text[ERROR_TEXT_SIZE];
-    uint8_t error_internal;
-    uint32_t error_return_screen;    // Screen
+    StatusLine status;
+    ErrorScreen error;
+    Graphics graphics;           // all that drawing keeps, and the window's size
 };
 static_assert(sizeof(AppState) <= PLATFORM_MEMORY_SIZE, "AppState must fit the memory block");
+static_assert(int(ERROR_TEXT_SIZE) >= int(STATUS_MESSAGE_SIZE), "the error screen shows a status's message whole");
 
 inline AppState *app_state(Platform *platform)
 {
@@ -145,9 +156,15 @@ inline AppState *app_state(Platform *platform)
 
 // The frame function: `app_frame` (declared with the host) runs one frame.
 
+// A game's board as the screens show it: zelk labels as the setting says,
+// and with `highlight` the hex under the mouse.
+BoardScene screen_board_scene(const AppState *app, const Game *game, float alpha, bool highlight);
+
 // Shows the error screen; Escape or Back leads to `return_screen`.
 __attribute__((format(printf, 4, 5)))
 int show_error(AppState *app, uint32_t return_screen, bool internal, const char *format, ...);
+// The error screen for a failed status, with its message and its internal flag.
+void show_error_status(AppState *app, uint32_t return_screen, const Status &status);
 // A message in the middle of the screen that fades out over 2.5 seconds.
 __attribute__((format(printf, 3, 4)))
 void show_status(AppState *app, const float color[4], const char *format, ...);
@@ -162,33 +179,55 @@ extern const float STATUS_RED[4];
 
 // Overlays, drawn over the screens in this order
 // Each player's zelk count, with a star for those above the smallest.
-void zelk_counts_draw(const AppState *app);
+void zelk_counts_draw(AppState *app);
 // Counts the status message's life, draws it fading and clears it after 2.5 seconds.
 void status_line_frame(AppState *app);
-void quit_prompt_draw(const AppState *app);
+void quit_prompt_draw(AppState *app);
 // The Back button: a left press on it is what Escape does.
 void back_button_frame(Platform *platform);
 // The error message in red, with the support lines for internal errors.
-void error_screen_draw(const AppState *app);
+void error_screen_draw(AppState *app);
 
 // Menus
 // The chosen entry for one event, or -1.
 int32_t menu_event(Menu *menu, const AppState *app, const PlatformEvent &event);
 // The mouse's entry becomes the selected one; then every entry is drawn.
-void menu_draw(Menu *menu, const AppState *app);
+void menu_draw(Menu *menu, AppState *app);
 void main_menu_frame(Platform *platform);
 void settings_menu_frame(Platform *platform);
 
 // Settings
 // Sets the defaults and reads settings.txt, or writes it when it is missing.
-void settings_load(AppState *app);
+void settings_load(Settings *settings);
 // Applies the lines of an open settings file over the current values: keys
 // in any order, the later of two alike, "#" comments and unknown keys skipped.
-void settings_read(AppState *app, FILE *file);
+void settings_read(Settings *settings, FILE *file);
 // Writes settings.txt; false (with a line on standard output) when it could not.
-bool settings_save(AppState *app);
+bool settings_save(const Settings *settings);
 void video_settings_frame(Platform *platform);
 void accessibility_settings_frame(Platform *platform);
+
+// Map picker and map selection
+enum PickResult : int32_t { PICK_NONE = -1, PICK_EXISTING = 0, PICK_NEW = 1 };
+// One frame of the list of maps under an optional search box: handles the
+// frame's events, draws it, and tells what was chosen (the name, cut to 15
+// characters, in `result`). The folder is listed only when it may have changed.
+PickResult map_picker(Platform *platform, TextBox *search, float bottom, float top, float width,
+                      char result[MAP_RESULT_NAME_SIZE]);
+// The map selection screen: a chosen map starts a hot-seat game or hosting.
+void map_select_frame(Platform *platform);
+
+// Host and join screens
+// A loaded map becomes a hosted game: the host's side is drawn at random and
+// the server opened, replacing any handle left from before.
+void host_start(AppState *app, const PlatformServices *services);
+// One frame of the hosting steps, without drawing.
+void host_update(AppState *app, const PlatformServices *services);
+void host_screen_frame(Platform *platform);
+void join_screen_frame(Platform *platform);
+// One frame of the joining steps, without drawing.
+void connecting_update(AppState *app, const PlatformServices *services);
+void connecting_screen_frame(Platform *platform);
 
 // Game screen
 // Plans, resolves and ends the game held in `game`.
@@ -210,4 +249,4 @@ void editor_apply_tool(AppState *app, int32_t x, int32_t y, uint32_t buttons);
 // nothing changes unless both sizes stay within 1..100.
 void editor_resize(AppState *app, int32_t add_left, int32_t add_right, int32_t add_bottom, int32_t add_top);
 // The save command: under `map_name`, or the "Save as..." prompt without one.
-void editor_save(AppState *app);
+void editor_save(AppState *app, const PlatformServices *services);

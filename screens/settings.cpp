@@ -7,8 +7,6 @@
 
 #include "maplib/maplib.h"
 
-const float text_size_heights[3] = {0.03f, 0.04f, 0.05f};
-
 static const char SETTINGS_FILE[] = "settings.txt";
 
 enum { SETTINGS_LINE_SIZE = 256 };
@@ -29,7 +27,7 @@ static uint8_t parse_setting_value(const char *text)
     return uint8_t(negative ? (256 - value) & 0xFF : value);
 }
 
-static void settings_apply_line(AppState *app, char *line)
+static void settings_apply_line(Settings *settings, char *line)
 {
     char *separator = strstr(line, ": ");
     if (line[0] == '#' || !separator)
@@ -37,48 +35,48 @@ static void settings_apply_line(AppState *app, char *line)
     *separator = 0;
     uint8_t value = parse_setting_value(separator + 2);
     if (strcmp(line, "fullscreen") == 0)
-        app->fullscreen = value;
+        settings->fullscreen = value;
     else if (strcmp(line, "label zelks") == 0)
-        app->label_colors = value;
+        settings->label_colors = value;
     else if (strcmp(line, "text size") == 0)
-        app->text_size = value;
+        settings->text_size = value;
     else if (strcmp(line, "previews") == 0)
-        app->show_previews = value;
+        settings->show_previews = value;
     else
         debug_log("!! Warning: property %s not recognized.\n", line);
 }
 
-void settings_load(AppState *app)
+void settings_load(Settings *settings)
 {
-    app->fullscreen = 1;
-    app->label_colors = 0;
-    app->show_previews = 1;
-    app->text_size = TEXT_SIZE_SMALL;
+    settings->fullscreen = 1;
+    settings->label_colors = 0;
+    settings->show_previews = 1;
+    settings->text_size = TEXT_SIZE_SMALL;
 
     FILE *file = fopen(SETTINGS_FILE, "r");
     if (!file) {
-        settings_save(app);
+        settings_save(settings);
         return;
     }
-    settings_read(app, file);
+    settings_read(settings, file);
     fclose(file);
 }
 
-void settings_read(AppState *app, FILE *file)
+void settings_read(Settings *settings, FILE *file)
 {
     char line[SETTINGS_LINE_SIZE];
     while (fgets(line, sizeof line, file))
-        settings_apply_line(app, line);
+        settings_apply_line(settings, line);
     // only three heights exist
-    if (app->text_size > TEXT_SIZE_BIG)
-        app->text_size = TEXT_SIZE_SMALL;
+    if (settings->text_size > TEXT_SIZE_BIG)
+        settings->text_size = TEXT_SIZE_SMALL;
 }
 
-bool settings_save(AppState *app)
+bool settings_save(const Settings *settings)
 {
     char text[128];
     int length = snprintf(text, sizeof text, "fullscreen: %d\nlabel zelks: %d\ntext size: %d\npreviews: %d\n",
-                          app->fullscreen, app->label_colors, app->text_size, app->show_previews);
+                          settings->fullscreen, settings->label_colors, settings->text_size, settings->show_previews);
     // written whole through a temporary file: a full disk keeps the old settings
     if (file_replace(SETTINGS_FILE, text, size_t(length)) != FILE_REPLACED) {
         printf("!!! Failed to write settings.\n");

@@ -16,8 +16,8 @@ void turn_exchange_start(AppState *app)
 {
     app->game.pending.kind = ACTION_NONE;
     memcpy(app->link.send_buffer + MESSAGE_PREFIX_SIZE, READY_MESSAGE, READY_MESSAGE_SIZE);
-    link_send(app, READY_MESSAGE_SIZE);
-    link_expect(app);
+    link_send(&app->link, READY_MESSAGE_SIZE);
+    link_expect(&app->link);
     app->game.turn_state = TURN_WAIT_READY;
 }
 
@@ -32,14 +32,14 @@ static void send_own_actions(AppState *app)
 {
     const Game *game = &app->game;
     uint8_t own = game->controlled_player;
-    ByteWriter w = link_writer(app);
+    ByteWriter w = link_writer(&app->link);
     turn_message_write(&w, game->actions[own], game->action_counts[own]);
     if (w.error) {
         show_error(app, SCREEN_MAIN_MENU, true, "Error writing actions: %s", w.message);
         return;
     }
-    link_send(app, writer_length(&w));
-    link_expect(app);
+    link_send(&app->link, writer_length(&w));
+    link_expect(&app->link);
     app->game.turn_state = TURN_WAIT_ACTIONS;
 }
 
@@ -47,7 +47,7 @@ static void read_peer_actions(AppState *app)
 {
     Game *game = &app->game;
     uint8_t peer = game->controlled_player == 0 ? 1 : 0;
-    ByteReader r = link_reader(app);
+    ByteReader r = link_reader(&app->link);
     game->action_counts[peer] = turn_message_read(&r, game, game->actions[peer]);
     if (r.error) {
         show_error(app, SCREEN_MAIN_MENU, true, "Error reading actions: %s", r.message);

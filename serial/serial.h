@@ -4,7 +4,8 @@
 //
 // Readers and writers never stop the caller: the first failure is kept with
 // its message, every later operation fails quietly, and the caller tests
-// `error` once at the end. Nothing here allocates.
+// `error` once at the end. Nothing here allocates, and nothing touches a
+// file or a socket: only the bytes and the records it is handed.
 #pragma once
 
 #include <stdint.h>

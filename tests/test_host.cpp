@@ -183,9 +183,7 @@ TestHost::~TestHost()
 {
     // the next host's game starts in the same context: the kept pictures' textures go now
     if (app()->initialized)
-        board_caches_release(app());
-    // a vertex call after this point would write to freed memory: make it fail at once
-    vertex_storage_attach(nullptr);
+        board_caches_release(&app()->graphics);
     free(platform_.memory);
 }
 

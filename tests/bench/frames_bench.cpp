@@ -70,7 +70,7 @@ BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 void board_prepare(AppState *app)
 {
     worst_board_fill(&app->game);
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = NO_SCREEN;
 }
 
@@ -80,10 +80,10 @@ template <typename Input, typename Extra>
 void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, Input input, Extra extra)
 {
     AppState *app = host.app();
-    GlProcs real = app->gl;
+    GlProcs real = app->graphics.gl;
     if (gl_dropped) {
         gl_spy().mode = SPY_DROP;
-        gl_spy_drop_procs(&app->gl);
+        gl_spy_drop_procs(&app->graphics.gl);
     }
     for (auto _ : state) {
         input();
@@ -93,7 +93,7 @@ void measured_frames(benchmark::State &state, TestHost &host, bool gl_dropped, I
         glFinish();
     }
     gl_spy().mode = SPY_FORWARD;
-    app->gl = real;
+    app->graphics.gl = real;
 }
 
 void BM_Board100Frame(benchmark::State &state, bool gl_dropped)
@@ -104,8 +104,10 @@ void BM_Board100Frame(benchmark::State &state, bool gl_dropped)
     board_prepare(app);
     host.move(0.9f, 0.5f);
     host.frame();
-    grid_fit(&app->game, Vec2{0, 0}, Vec2{app->aspect, 0.9f});
-    measured_frames(state, host, gl_dropped, [] {}, [app] { board_draw(app, &app->game, 1.0f, true); });
+    grid_fit(&app->game, Vec2{0, 0}, Vec2{app->graphics.aspect, 0.9f});
+    measured_frames(state, host, gl_dropped, [] {}, [app] {
+        board_draw(&app->graphics, &app->scratch, screen_board_scene(app, &app->game, 1.0f, true));
+    });
 }
 
 // The largest starting map on the game screen, in the middle of planning.
@@ -114,7 +116,8 @@ bool grand_plains_open(benchmark::State &state, TestHost &host)
     host.frame();
     AppState *app = host.app();
     app->game.mode = MODE_HOT_SEAT;
-    if (map_load(app, &app->game, "Grand Plains", true, SCREEN_MAIN_MENU) != 1) {
+    Status status;
+    if (map_load(&app->scratch, &app->game, "Grand Plains", &status) != MAP_LOADED) {
         state.SkipWithError("Grand Plains did not load");
         return false;
     }
@@ -150,7 +153,7 @@ void BM_GameScreenFull100(benchmark::State &state, bool gl_dropped, int notches)
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     app->screen = SCREEN_GAME;
-    host.move(app->aspect / 2, 0.45f);
+    host.move(app->graphics.aspect / 2, 0.45f);
     for (int i = 0; i < notches; i++)
         host.wheel(1);
     host.frame(0);
@@ -180,7 +183,7 @@ void map_selection_frames(benchmark::State &state, int maps, bool gl_dropped)
     utimensat(AT_FDCWD, host.folder().path("maps").c_str(), times, 0);
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
-    host.move(app->aspect / 2, 0.7f);
+    host.move(app->graphics.aspect / 2, 0.7f);
     host.frame();
     measured_frames(state, host, gl_dropped, [] {}, [] {});
 }
@@ -280,7 +283,7 @@ void worst_planning(TestHost &host, int notches)
     worst_board_queue_actions(&app->game);
     app->game.points = app->game.turn_points;
     app->screen = SCREEN_GAME;
-    host.move(app->aspect / 2, 0.45f);
+    host.move(app->graphics.aspect / 2, 0.45f);
     for (int i = 0; i < notches; i++)
         host.wheel(1);
     host.frame(0);
@@ -327,14 +330,14 @@ void BM_MapSelectionGrandPlains(benchmark::State &state, int width, int height)
     TestHost host(sized(width, height, true));
     host.frame();
     AppState *app = host.app();
-    app->show_previews = 1;
+    app->settings.show_previews = 1;
     app->screen = SCREEN_SELECT_MAP;
     host.frame(0);
     // Big Battle, Boulder Field, Duel, Dwindling, Fortress, Grand Plains
-    float row = 0.75f - 5.5f * 1.5f * app->font.size, centre = app->aspect / 2;
+    float row = 0.75f - 5.5f * 1.5f * app->graphics.font.size, centre = app->graphics.aspect / 2;
     host.move(centre, row);
     host.frame(0);
-    if (app->preview_game.width != 100) {
+    if (app->picker.preview.width != 100) {
         state.SkipWithError("Grand Plains is not under the mouse");
         return;
     }

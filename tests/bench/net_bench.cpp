@@ -8,27 +8,26 @@
 
 namespace {
 
-// Two programs' states joined over loopback, as host and joiner.
+// Two programs' links joined over loopback, as host and joiner.
 struct Joined {
-    AppState *host = static_cast<AppState *>(calloc(1, sizeof(AppState)));
-    AppState *joiner = static_cast<AppState *>(calloc(1, sizeof(AppState)));
+    Link *host = static_cast<Link *>(calloc(1, sizeof(Link)));
+    Link *joiner = static_cast<Link *>(calloc(1, sizeof(Link)));
+    PlatformServices services = loopback_services();
     bool ok = false;
 
     Joined()
     {
-        host->services = joiner->services = loopback_services();
-        host->link.server = host->services.server_open(&host->link.local_address);
-        if (!host->link.server)
+        host->server = services.server_open(&host->local_address);
+        if (!host->server)
             return;
-        joiner->link.client = joiner->services.client_open(&host->link.local_address);
-        ok = joiner->link.client &&
-             eventually([&] { return client_poll_connect(joiner->link.client) == 1; }) &&
-             eventually([&] { return server_accept(host->link.server); });
+        joiner->client = services.client_open(&host->local_address);
+        ok = joiner->client && eventually([&] { return client_poll_connect(joiner->client) == 1; }) &&
+             eventually([&] { return server_accept(host->server); });
     }
     ~Joined()
     {
-        link_release(host);
-        link_release(joiner);
+        link_release(host, &services);
+        link_release(joiner, &services);
         free(host);
         free(joiner);
     }
@@ -42,7 +41,7 @@ void BM_LinkPumpIdle(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        link_pump(j.host);
+        link_pump(j.host, &j.services);
 }
 BENCHMARK(BM_LinkPumpIdle);
 
@@ -56,8 +55,8 @@ void BM_LinkPumpWaitingOnASilentPeer(benchmark::State &state)
     }
     link_expect(j.host);
     for (auto _ : state)
-        link_pump(j.host);
-    if (!j.host->link.receiving)
+        link_pump(j.host, &j.services);
+    if (!j.host->receiving)
         state.SkipWithError("the silent peer sent something");
 }
 BENCHMARK(BM_LinkPumpWaitingOnASilentPeer);
@@ -71,18 +70,18 @@ void BM_LargestMessageThroughLoopback(benchmark::State &state)
         return;
     }
     for (uint64_t i = 0; i < MAX_MESSAGE_SIZE; i++)
-        j.host->link.send_buffer[MESSAGE_PREFIX_SIZE + i] = uint8_t(i);
+        j.host->send_buffer[MESSAGE_PREFIX_SIZE + i] = uint8_t(i);
     int64_t pumps = 0;
     for (auto _ : state) {
         link_send(j.host, MAX_MESSAGE_SIZE);
         link_expect(j.joiner);
-        while (j.host->link.sending || j.joiner->link.receiving) {
-            link_pump(j.host);
-            link_pump(j.joiner);
+        while (j.host->sending || j.joiner->receiving) {
+            link_pump(j.host, &j.services);
+            link_pump(j.joiner, &j.services);
             pumps++;
         }
     }
-    if (j.joiner->link.receive_size != MAX_MESSAGE_SIZE || j.joiner->link.receive_buffer[1000] != uint8_t(1000))
+    if (j.joiner->receive_size != MAX_MESSAGE_SIZE || j.joiner->receive_buffer[1000] != uint8_t(1000))
         state.SkipWithError("the message did not arrive whole");
     state.SetBytesProcessed(int64_t(state.iterations()) * MAX_MESSAGE_SIZE);
     state.counters["pumps_per_message"] = double(pumps) / double(state.iterations());

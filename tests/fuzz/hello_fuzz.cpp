@@ -25,19 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     *wire = FakeWire();
     fake_wire = wire;
     memset(&app->link, 0, sizeof app->link);
-    app->services = fake_services();
+    PlatformServices services = fake_services();
     game_init_default(&app->game);
     app->game.controlled_player = 1;
     app->link.server = FAKE_SERVER;
     app->link.link_id = GAME_ID;
     app->screen = SCREEN_HOST;
-    app->net_step = 0;
+    app->net.host_step = HOST_WAIT_PEER;
     wire->peer_waiting = true;
     wire->server.arrivals.push_back({framed(std::string(reinterpret_cast<const char *>(data), size)), 0});
 
     for (int frame = 0; frame < 3; frame++) {
-        link_pump(app);
-        host_update(app);
+        FUZZ_CHECK(!link_pump(&app->link, &services).failed);
+        host_update(app, &services);
     }
     FUZZ_CHECK(!app->link.receiving && !app->link.sending);
 
@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool accepted = id == GAME_ID && version == NET_VERSION;
     FUZZ_CHECK(app->screen == (accepted ? SCREEN_GAME : SCREEN_HOST));
     if (id != GAME_ID) {
-        FUZZ_CHECK(app->net_step == 0 && wire->server.closes == 1);
+        FUZZ_CHECK(app->net.host_step == HOST_WAIT_PEER && wire->server.closes == 1);
         FUZZ_CHECK(wire->server.sent == std::string(4, '\0'));
     } else if (version != NET_VERSION) {
-        FUZZ_CHECK(app->net_step == 0 && wire->server.closes == 1);
+        FUZZ_CHECK(app->net.host_step == HOST_WAIT_PEER && wire->server.closes == 1);
         FUZZ_CHECK(wire->server.sent == le32(1) + std::string(1, '\0'));
     } else {
         // the game went out, for player 0
-        FUZZ_CHECK(app->net_step == 2 && wire->server.closes == 0);
+        FUZZ_CHECK(app->net.host_step == HOST_SEND_GAME && wire->server.closes == 0);
         FUZZ_CHECK(wire->server.sent.size() > MESSAGE_PREFIX_SIZE + 9);
         FUZZ_CHECK(wire->server.sent[MESSAGE_PREFIX_SIZE + 9] == 0);
     }

@@ -2,13 +2,12 @@
 // whose sizes the first byte seeds, with silent calls between them; the end
 // of the bytes is the other side leaving. Every message within the limit
 // comes out whole and in order, never more than two receives a frame; a
-// length above the limit raises the internal error screen; the end raises
-// "The other player left the game.".
+// length above the limit is told as an internal failure; the end as "The
+// other player left the game.".
 #include <stdlib.h>
 #include <string.h>
 
 #include "net/net.h"
-#include "screens/screens.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/net/fake_wire.h"
 
@@ -41,16 +40,15 @@ uint32_t le32_at(const uint8_t *p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static AppState *app = static_cast<AppState *>(calloc(1, sizeof(AppState)));
+    static Link *link = static_cast<Link *>(calloc(1, sizeof(Link)));
     static FakeWire *wire = new FakeWire;
     if (size < 1)
         return 0;
     *wire = FakeWire();
     fake_wire = wire;
-    memset(&app->link, 0, sizeof app->link);
-    app->services = fake_services();
-    app->link.client = FAKE_CLIENT;
-    app->screen = SCREEN_GAME;
+    memset(link, 0, sizeof *link);
+    PlatformServices services = fake_services();
+    link->client = FAKE_CLIENT;
     const uint8_t *stream = data + 1;
     size_t length = size - 1;
     arrive_in_pieces(&wire->client, stream, length, data[0]);
@@ -63,28 +61,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool too_long = whole_prefix && announced > MAX_MESSAGE_SIZE;
         bool arrives = whole_prefix && !too_long && length - at - MESSAGE_PREFIX_SIZE >= announced;
 
-        link_expect(app);
+        link_expect(link);
         // every frame moves at least a byte or meets a silent call
         size_t budget = 2 * wire->client.arrivals.size() + 2;
-        for (size_t frame = 0; frame < budget && app->link.receiving && app->screen == SCREEN_GAME; frame++) {
+        Status status = status_ok();
+        for (size_t frame = 0; frame < budget && link->receiving && !status.failed; frame++) {
             int calls = wire->client.receive_calls;
-            link_pump(app);
+            status = link_pump(link, &services);
             FUZZ_CHECK(wire->client.receive_calls - calls <= 2);
-            FUZZ_CHECK(app->link.prefix_count <= MESSAGE_PREFIX_SIZE);
-            FUZZ_CHECK(app->link.received <= app->link.receive_size);
+            FUZZ_CHECK(link->prefix_count <= MESSAGE_PREFIX_SIZE);
+            FUZZ_CHECK(link->received <= link->receive_size);
         }
-        FUZZ_CHECK(!app->link.receiving);
+        FUZZ_CHECK(!link->receiving);
         if (!arrives) {
-            FUZZ_CHECK(app->screen == SCREEN_ERROR);
-            FUZZ_CHECK(app->error_return_screen == SCREEN_MAIN_MENU);
-            FUZZ_CHECK(app->error_internal == too_long);
-            FUZZ_CHECK(too_long || strcmp(app->error_text, "The other player left the game.") == 0);
-            FUZZ_CHECK(app->link.receive_size == 0 && app->link.prefix_count == 0);
+            FUZZ_CHECK(status.failed);
+            FUZZ_CHECK(status.internal == too_long);
+            FUZZ_CHECK(too_long || strcmp(status.message, "The other player left the game.") == 0);
+            FUZZ_CHECK(link->receive_size == 0 && link->prefix_count == 0);
             return 0;
         }
-        FUZZ_CHECK(app->screen == SCREEN_GAME);
-        FUZZ_CHECK(app->link.receive_size == announced);
-        FUZZ_CHECK(memcmp(app->link.receive_buffer, stream + at + MESSAGE_PREFIX_SIZE, announced) == 0);
+        FUZZ_CHECK(!status.failed);
+        FUZZ_CHECK(link->receive_size == announced);
+        FUZZ_CHECK(memcmp(link->receive_buffer, stream + at + MESSAGE_PREFIX_SIZE, announced) == 0);
         at += MESSAGE_PREFIX_SIZE + announced;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 
 enum { PIECE_MAX = 255 };
 
-struct Settings {
+struct Wanted {
     uint8_t fullscreen = 1, label_colors = 0, text_size = 0, show_previews = 1;
 };
 
@@ -40,7 +40,7 @@ uint8_t value_of(const std::string &text)
     return uint8_t(negative ? (256 - low) % 256 : low);
 }
 
-void expect_piece(Settings *s, const std::string &piece)
+void expect_piece(Wanted *s, const std::string &piece)
 {
     std::string text(piece.c_str());
     size_t separator = text.find(": ");
@@ -62,8 +62,7 @@ void expect_piece(Settings *s, const std::string &piece)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static AppState *app = static_cast<AppState *>(calloc(1, sizeof(AppState)));
-    Settings want;
+    Wanted want;
     std::string piece;
     for (size_t i = 0; i < size; i++) {
         piece += char(data[i]);
@@ -76,18 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (want.text_size > TEXT_SIZE_BIG)
         want.text_size = TEXT_SIZE_SMALL;
 
-    Settings defaults;
-    app->fullscreen = defaults.fullscreen;
-    app->label_colors = defaults.label_colors;
-    app->text_size = defaults.text_size;
-    app->show_previews = defaults.show_previews;
+    Wanted defaults;
+    Settings settings = {};
+    settings.fullscreen = defaults.fullscreen;
+    settings.label_colors = defaults.label_colors;
+    settings.text_size = defaults.text_size;
+    settings.show_previews = defaults.show_previews;
     FILE *file = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : fopen("/dev/null", "r");
     FUZZ_CHECK(file != nullptr);
-    settings_read(app, file);
+    settings_read(&settings, file);
     fclose(file);
-    FUZZ_CHECK(app->fullscreen == want.fullscreen);
-    FUZZ_CHECK(app->label_colors == want.label_colors);
-    FUZZ_CHECK(app->text_size == want.text_size);
-    FUZZ_CHECK(app->show_previews == want.show_previews);
+    FUZZ_CHECK(settings.fullscreen == want.fullscreen);
+    FUZZ_CHECK(settings.label_colors == want.label_colors);
+    FUZZ_CHECK(settings.text_size == want.text_size);
+    FUZZ_CHECK(settings.show_previews == want.show_previews);
     return 0;
 }

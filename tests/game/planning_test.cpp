@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "screens/screens.h"
 #include "tests/game/rules_support.h"
 
 namespace {
@@ -66,51 +65,50 @@ TEST(ActionCost, FiftyForMovesAndAttacksOnly)
     EXPECT_EQ(action_cost(3), 4294967295u);
 }
 
-// Planning player 0's turn on a 5 x 5 grid of tiles, through the real status line.
+// Planning player 0's turn on a 5 x 5 grid of tiles.
 class Planning : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app);
+        ASSERT_TRUE(game_);
         set_up_game(game(), 5, 5, {});
         game()->turn_points = 150;
         game()->points = 150;
     }
-    Game *game() { return &app->game; }
+    Game *game() { return game_.get(); }
     // Queues `action` as the pending action; true when it joined the list.
+    // What became of it is kept in `result`.
     bool queue(const Action &action)
     {
         uint32_t *count = &game()->action_counts[game()->controlled_player];
         uint32_t before = *count;
         game()->pending = action;
-        queue_pending_action(app.get());
+        result = queue_pending_action(game());
         EXPECT_EQ(game()->pending.kind, ACTION_NONE);
+        EXPECT_EQ(result == QUEUE_ADDED, *count > before);
         return *count > before;
     }
-    std::string status() const { return app->status_text; }
-    void expect_red_status(const char *text)
-    {
-        EXPECT_EQ(status(), text);
-        for (int i = 0; i < 4; i++)
-            EXPECT_EQ(app->status_color[i], STATUS_RED[i]) << i;
-    }
-    Zeroed<AppState> app = zeroed<AppState>();
+    Zeroed<Game> game_ = zeroed<Game>();
+    QueueResult result = QUEUE_ADDED;
 };
 
-TEST_F(Planning, SameMoveTwiceIsChargedOnce)
+TEST_F(Planning, SameActionTwiceIsChargedOnce)
 {
     EXPECT_TRUE(queue(move(1, 1, 1, 2)));
-    EXPECT_FALSE(queue(move(1, 1, 1, 2)));
-    EXPECT_EQ(game()->points, 100u);
-    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(queue(move(1, 1, 1, 2)));  // a second move from the cell
+    EXPECT_EQ(result, QUEUE_INVALID);
+    EXPECT_TRUE(queue(attack(1, 1, 2, 1)));
+    EXPECT_FALSE(queue(attack(1, 1, 2, 1)));
+    EXPECT_EQ(result, QUEUE_DUPLICATE);
+    EXPECT_EQ(game()->points, 50u);
 }
 
 TEST_F(Planning, SecondMoveFromACellIsDroppedSilently)
 {
     EXPECT_TRUE(queue(move(1, 1, 1, 2)));
     EXPECT_FALSE(queue(move(1, 1, 2, 1)));
+    EXPECT_EQ(result, QUEUE_INVALID);
     EXPECT_EQ(game()->points, 100u);
-    EXPECT_EQ(status(), "");
 }
 
 TEST_F(Planning, MoveAndAttackFromOneCellAreBothQueued)
@@ -140,10 +138,10 @@ TEST_F(Planning, FullListReportsOnlyValidActions)
 
     // validity is tested before the count
     EXPECT_FALSE(queue(move(0, 0, 3, 3)));
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(result, QUEUE_INVALID);
 
     EXPECT_FALSE(queue(move(2, 2, 2, 3)));
-    expect_red_status("Reached maximum actions (100).");
+    EXPECT_EQ(result, QUEUE_FULL);
     EXPECT_EQ(game()->points, 100000u);
     EXPECT_EQ(game()->action_counts[0], uint32_t(MAX_ACTIONS));
 }
@@ -155,7 +153,7 @@ TEST_F(Planning, OutOfPointsUntilAnUndo)
     EXPECT_EQ(game()->points, 49u);
 
     EXPECT_FALSE(queue(attack(3, 3, 3, 4)));
-    expect_red_status("Out of points.");
+    EXPECT_EQ(result, QUEUE_NO_POINTS);
     EXPECT_EQ(game()->points, 49u);
 
     undo_last_action(game());
@@ -177,8 +175,8 @@ TEST_F(Planning, InvalidActionsAreDroppedSilently)
     for (const Action &a : invalid) {
         SCOPED_TRACE(testing::Message() << a);
         EXPECT_FALSE(queue(a));
+        EXPECT_EQ(result, QUEUE_INVALID);
     }
-    EXPECT_EQ(status(), "");
 }
 
 TEST_F(Planning, CancelRemovesEveryActionTouchingTheCellByRefund)
@@ -208,6 +206,22 @@ TEST_F(Planning, CancelExaminesTheSwappedInEntry)
     cancel_actions_at(game(), {2, 2});
     EXPECT_EQ(game()->points, 900u);
     EXPECT_EQ(list_of(game(), 0), (std::vector<Action>{attack(3, 3, 3, 2), move(0, 0, 0, 1)}));
+}
+
+// A new move from a cell replaces the old one: only that move is refunded.
+TEST_F(Planning, CancelMoveFromTakesOnlyTheMoveFromTheCell)
+{
+    ASSERT_TRUE(queue(move(1, 1, 1, 2)));
+    ASSERT_TRUE(queue(attack(1, 1, 2, 1)));   // from the cell, but an attack
+    ASSERT_TRUE(queue(move(2, 1, 1, 1)));     // into the cell
+    ASSERT_EQ(game()->points, 0u);
+
+    cancel_move_from(game(), {1, 1});
+    EXPECT_EQ(game()->points, 50u);
+    EXPECT_EQ(list_of(game(), 0), (std::vector<Action>{move(2, 1, 1, 1), attack(1, 1, 2, 1)}));
+
+    cancel_move_from(game(), {1, 1});  // nothing left to take
+    EXPECT_EQ(game()->points, 50u);
 }
 
 TEST_F(Planning, ClearGivesTheWholeBudgetBack)

@@ -40,9 +40,8 @@ static HexPos random_neighbour(Random &rnd, HexPos pos)
     return {uint16_t(pos.x + d[0]), uint16_t(pos.y + d[1])};
 }
 
-void plan_randomly(Random &rnd, AppState *app)
+void plan_randomly(Random &rnd, Game *game)
 {
-    Game *game = &app->game;
     int tries = rnd.below(2 * MAX_ACTIONS);
     for (int i = 0; i < tries; i++) {
         HexPos from = random_cell(rnd, game);
@@ -55,7 +54,7 @@ void plan_randomly(Random &rnd, AppState *app)
         pending.kind = uint8_t(rnd.chance(3) ? ACTION_NONE : rnd.chance(60) ? ACTION_MOVE : ACTION_ATTACK);
         pending.from = from;
         pending.to = rnd.chance(90) ? random_neighbour(rnd, from) : random_cell(rnd, game);
-        queue_pending_action(app);
+        queue_pending_action(game);
         ASSERT_LE(game->points, uint32_t(game->turn_points)) << "points went below zero";
         ASSERT_EQ(game->points + ACTION_COST * game->action_counts[game->controlled_player],
                   uint32_t(game->turn_points));

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "screens/screens.h"
+#include "game/game.h"
 
 struct Random {
     explicit Random(uint32_t seed) : engine(seed) {}
@@ -21,4 +21,4 @@ void make_random_game(Random &rnd, Game *game, int max_side = 12);
 // Mostly moves and attacks of the controlled player's own zelks to
 // neighbouring cells; some from other cells (they may apply later), some
 // invalid. Fails the test when the points stop adding up.
-void plan_randomly(Random &rnd, AppState *app);
+void plan_randomly(Random &rnd, Game *game);

@@ -4,7 +4,6 @@
 // every step agrees with the rules done with plain linear lookups.
 #include <gtest/gtest.h>
 
-#include "screens/screens.h"
 #include "serial/serial.h"
 #include "tests/game/game_invariants.h"
 #include "tests/game/random_play.h"
@@ -48,8 +47,9 @@ void expect_nothing_from_nowhere(const Game *before, const Game *after)
 
 class RandomGames : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(app && copy && before && scratch_b); }
-    Zeroed<AppState> app = zeroed<AppState>();
+    void SetUp() override { ASSERT_TRUE(game_ && scratch_a && copy && before && scratch_b); }
+    Zeroed<Game> game_ = zeroed<Game>();
+    Zeroed<ScratchArena> scratch_a = zeroed<ScratchArena>();
     Zeroed<Game> copy = zeroed<Game>();
     Zeroed<Game> before = zeroed<Game>();
     Zeroed<ScratchArena> scratch_b = zeroed<ScratchArena>();
@@ -58,7 +58,7 @@ protected:
 TEST_F(RandomGames, StayWellFormedEndEveryTurnAndAgreeAcrossFrameRates)
 {
     Random rnd(20240611);
-    Game *game = &app->game;
+    Game *game = game_.get();
     uint64_t moves_seen = 0, deaths_seen = 0, turns_played = 0;
     // the second copy's arena starts part-used and dirty
     memset(scratch_b.get(), 0xAB, sizeof *scratch_b);
@@ -68,9 +68,9 @@ TEST_F(RandomGames, StayWellFormedEndEveryTurnAndAgreeAcrossFrameRates)
         for (int turn = 0; turn < TURNS_PER_GAME && game_winner(game) == WINNER_NONE; turn++) {
             SCOPED_TRACE(testing::Message() << "turn " << turn);
             ASSERT_EQ(game->controlled_player, 0);
-            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, game));
             end_planning(game);
-            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, game));
             end_planning(game);
             ASSERT_EQ(game->turn_state, uint32_t(TURN_RESOLVING));
             memcpy(copy.get(), game, sizeof *game);
@@ -79,8 +79,8 @@ TEST_F(RandomGames, StayWellFormedEndEveryTurnAndAgreeAcrossFrameRates)
             int calls = 0;
             for (; calls <= 2 * MAX_ACTIONS + 2 && game->turn_state == TURN_RESOLVING; calls++) {
                 memcpy(before.get(), game, sizeof *game);
-                resolve_update(game, &app->scratch, 1.5f);
-                ASSERT_EQ(app->scratch.top, 0u);
+                resolve_update(game, scratch_a.get(), 1.5f);
+                ASSERT_EQ(scratch_a->top, 0u);
                 ASSERT_EQ(game_invariant_problem(game), "");
                 ASSERT_NO_FATAL_FAILURE(expect_nothing_from_nowhere(before.get(), game));
                 for (uint32_t i = 0; i < game->zelk_count && game->zelk_count == before->zelk_count; i++)
@@ -127,7 +127,7 @@ void expect_same_state(const Game *want, const Game *got)
 TEST_F(RandomGames, EveryStepAgreesWithPlainLookups)
 {
     Random rnd(7151);
-    Game *game = &app->game;
+    Game *game = game_.get();
     uint64_t changing_steps = 0, refused_moves = 0;
     for (int g = 0; g < GAMES; g++) {
         SCOPED_TRACE(testing::Message() << "game " << g);
@@ -135,9 +135,9 @@ TEST_F(RandomGames, EveryStepAgreesWithPlainLookups)
         make_random_game(rnd, game, g % 4 == 3 ? 40 : 12);
         for (int turn = 0; turn < TURNS_PER_GAME && game_winner(game) == WINNER_NONE; turn++) {
             SCOPED_TRACE(testing::Message() << "turn " << turn);
-            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, game));
             end_planning(game);
-            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, app.get()));
+            ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, game));
             end_planning(game);
             // cycles until a move step and the attack step after it change nothing
             bool cycle_changed = true;
@@ -150,8 +150,8 @@ TEST_F(RandomGames, EveryStepAgreesWithPlainLookups)
                     bool want = reference_resolve_step(copy.get());
                     uint32_t queued = game->action_counts[0] + game->action_counts[1];
                     memcpy(before.get(), game, sizeof *game);
-                    bool changed = resolve_step(game, &app->scratch);
-                    ASSERT_EQ(app->scratch.top, 0u);
+                    bool changed = resolve_step(game, scratch_a.get());
+                    ASSERT_EQ(scratch_a->top, 0u);
                     ASSERT_EQ(changed, want);
                     ASSERT_NO_FATAL_FAILURE(expect_same_state(copy.get(), game));
                     cycle_changed |= changed;

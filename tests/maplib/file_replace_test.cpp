@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,8 +82,8 @@ TEST_F(FileReplace, TheFolderIsSyncedAfterTheRename)
     EXPECT_EQ(disk_calls, map_calls);
 
     disk_calls.clear();
-    std::unique_ptr<AppState, void (*)(void *)> app(static_cast<AppState *>(calloc(1, sizeof(AppState))), free);
-    ASSERT_TRUE(settings_save(app.get()));
+    Settings settings = {};
+    ASSERT_TRUE(settings_save(&settings));
     const std::vector<std::string> settings_calls = {"fsync .settings.txt.saving", "rename settings.txt", "fsync ."};
     EXPECT_EQ(disk_calls, settings_calls);
 }
@@ -107,9 +106,9 @@ TEST_F(FileReplace, AFolderThatCannotBeSyncedIsAFailure)
     }
 
     folder_sync_errno = EIO;
-    std::unique_ptr<AppState, void (*)(void *)> app(static_cast<AppState *>(calloc(1, sizeof(AppState))), free);
+    Settings settings = {};
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(settings_save(app.get()));
+    EXPECT_FALSE(settings_save(&settings));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Failed to write settings.\n");
 }
 

@@ -13,9 +13,14 @@
 
 namespace {
 
-struct FreeApp {
-    void operator()(AppState *app) const { free(app); }
+struct FreeMemory {
+    void operator()(void *p) const { free(p); }
 };
+template <class T>
+std::unique_ptr<T, FreeMemory> zeroed()
+{
+    return std::unique_ptr<T, FreeMemory>(static_cast<T *>(calloc(1, sizeof(T))));
+}
 
 std::string encode(const Game &game)
 {
@@ -28,10 +33,8 @@ std::string encode(const Game &game)
 
 class MapStorage : public testing::Test {
 protected:
-    MapStorage() : app(static_cast<AppState *>(calloc(1, sizeof(AppState))))
+    MapStorage() : services(platform_services()), scratch(zeroed<ScratchArena>()), game(zeroed<Game>())
     {
-        app->services = platform_services();
-        app->screen = SCREEN_SELECT_MAP;
         game_init_default(&duel);
     }
     std::string file(const char *relative) const
@@ -51,7 +54,9 @@ protected:
     }
 
     TempFolder folder;
-    std::unique_ptr<AppState, FreeApp> app;
+    PlatformServices services;
+    std::unique_ptr<ScratchArena, FreeMemory> scratch;
+    std::unique_ptr<Game, FreeMemory> game;
     Game duel;
 };
 
@@ -68,7 +73,7 @@ TEST_F(MapStorage, FirstRunCopiesEveryStartingMap)
     std::string long_name = "starting_maps/" + std::string(50, 'n');  // the path is cut: skipped
     ASSERT_TRUE(folder.write_file(long_name.c_str(), "x"));
 
-    map_folders_prepare(app.get());
+    map_folders_prepare(&services);
     EXPECT_EQ(file("maps/Duel"), encode(duel));
     EXPECT_EQ(file("maps/Big"), big);
     EXPECT_EQ(file("maps/Empty"), "");
@@ -80,10 +85,10 @@ TEST_F(MapStorage, AnExistingMapsFolderIsNeverSeeded)
 {
     make_folder("starting_maps");
     ASSERT_TRUE(folder.write_file("starting_maps/Duel", encode(duel)));
-    map_folders_prepare(app.get());
+    map_folders_prepare(&services);
     ASSERT_EQ(remove(folder.path("maps/Duel").c_str()), 0);
 
-    map_folders_prepare(app.get());  // the second run, with maps empty
+    map_folders_prepare(&services);  // the second run, with maps empty
     EXPECT_FALSE(exists("maps/Duel"));
 }
 
@@ -109,7 +114,7 @@ TEST_F(MapStorage, StaleSavesOfOursAreRemovedAtStart)
         ASSERT_TRUE(folder.write_file(("maps/" + std::string(f.name)).c_str(), "bytes"));
     make_folder("maps/.folder.saving");
 
-    map_folders_prepare(app.get());
+    map_folders_prepare(&services);
     for (const auto &f : kFiles)
         EXPECT_EQ(exists(("maps/" + std::string(f.name)).c_str()), !f.removed) << f.name;
     EXPECT_TRUE(exists("maps/.folder.saving"));
@@ -117,15 +122,15 @@ TEST_F(MapStorage, StaleSavesOfOursAreRemovedAtStart)
 
 TEST_F(MapStorage, NoStartingMapsStillMakesTheFolder)
 {
-    map_folders_prepare(app.get());
+    map_folders_prepare(&services);
     EXPECT_TRUE(exists("maps"));
 }
 
 struct LoadCase {
     const char *name;
     std::string bytes;
-    int want;
-    const char *message;   // on the error screen, or null for none
+    MapLoad want;
+    const char *message;   // why it cannot be used, or null
 };
 
 std::vector<LoadCase> load_cases()
@@ -136,12 +141,13 @@ std::vector<LoadCase> load_cases()
     std::string old_version = good;
     old_version[0] = 1;
     std::vector<LoadCase> cases = {
-        {"largest that loads", good + std::string(99999 - good.size(), '\xAA'), 1, nullptr},
-        {"one byte too large", good + std::string(100000 - good.size(), '\xAA'), -1,
+        {"largest that loads", good + std::string(99999 - good.size(), '\xAA'), MAP_LOADED, nullptr},
+        {"one byte too large", good + std::string(100000 - good.size(), '\xAA'), MAP_UNUSABLE,
          "Map too large (size: 100000)."},
-        {"empty", "", -1, "Map too small (size: 0)."},
-        {"corrupt", old_version, -1, "Error loading map: Version mismatch (1, expected 2)."},
-        {"cut short", good.substr(0, 20), -1, "Error loading map: Nothing left to read (reading 30 u8s)."},
+        {"empty", "", MAP_UNUSABLE, "Map too small (size: 0)."},
+        {"corrupt", old_version, MAP_UNUSABLE, "Error loading map: Version mismatch (1, expected 2)."},
+        {"cut short", good.substr(0, 20), MAP_UNUSABLE,
+         "Error loading map: Nothing left to read (reading 30 u8s)."},
     };
     return cases;
 }
@@ -150,54 +156,49 @@ TEST_F(MapStorage, LoadChecksSizeAndContent)
 {
     make_folder("maps");
     for (const LoadCase &c : load_cases()) {
-        for (bool report : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (report ? ", reported" : ", quiet"));
-            ASSERT_TRUE(folder.write_file("maps/the map", c.bytes));
-            app->screen = SCREEN_SELECT_MAP;
-            app->game.mode = MODE_NETWORK;
-            uint32_t top = app->scratch.top = 5;
-            EXPECT_EQ(map_load(app.get(), &app->game, "the map", report, SCREEN_EDITOR), c.want);
-            EXPECT_EQ(app->scratch.top, top);
-            if (c.message && report) {
-                EXPECT_EQ(app->screen, SCREEN_ERROR);
-                EXPECT_EQ(app->error_return_screen, SCREEN_EDITOR);
-                EXPECT_FALSE(app->error_internal);
-                EXPECT_STREQ(app->error_text, c.message);
-            } else {
-                EXPECT_EQ(app->screen, SCREEN_SELECT_MAP);
-            }
-            if (c.want == 1) {
-                // the file has no mode: the caller's stays
-                EXPECT_EQ(app->game.mode, uint32_t(MODE_NETWORK));
-                EXPECT_EQ(app->game.zelk_count, 8u);
-                EXPECT_EQ(app->game.points, 150u);
-            }
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.write_file("maps/the map", c.bytes));
+        game->mode = MODE_NETWORK;
+        uint32_t top = scratch->top = 5;
+        Status status = status_failed(true, "left from before");
+        EXPECT_EQ(map_load(scratch.get(), game.get(), "the map", &status), c.want);
+        EXPECT_EQ(scratch->top, top);
+        EXPECT_EQ(status.failed, c.message != nullptr);
+        EXPECT_FALSE(status.internal);
+        EXPECT_STREQ(status.message, c.message ? c.message : "");
+        if (c.want == MAP_LOADED) {
+            // the file has no mode: the caller's stays
+            EXPECT_EQ(game->mode, uint32_t(MODE_NETWORK));
+            EXPECT_EQ(game->zelk_count, 8u);
+            EXPECT_EQ(game->points, 150u);
         }
     }
 }
 
-TEST_F(MapStorage, MissingOrUnnamedMapsAreNotReported)
+TEST_F(MapStorage, MissingOrUnnamedMapsHaveNothingToTell)
 {
     make_folder("maps");
-    EXPECT_EQ(map_load(app.get(), &app->game, "nowhere", true, SCREEN_EDITOR), 0);
-    EXPECT_EQ(map_load(app.get(), &app->game, "", true, SCREEN_EDITOR), -1);
-    EXPECT_EQ(app->screen, SCREEN_SELECT_MAP);
+    Status status;
+    EXPECT_EQ(map_load(scratch.get(), game.get(), "nowhere", &status), MAP_MISSING);
+    EXPECT_FALSE(status.failed);
+    EXPECT_EQ(map_load(scratch.get(), game.get(), "", &status), MAP_UNUSABLE);
+    EXPECT_FALSE(status.failed);
 }
 
 TEST_F(MapStorage, SaveWritesTheMapFormat)
 {
     duel.controlled_player = 1;  // saved maps always start with player 0
-    EXPECT_TRUE(map_save(app.get(), "my map", &duel));
+    Status status = map_save(&services, scratch.get(), "my map", &duel);
+    EXPECT_FALSE(status.failed) << status.message;
     duel.controlled_player = 0;
     EXPECT_EQ(file("maps/my map"), encode(duel));
     EXPECT_FALSE(exists("maps/.my map.saving"));
-    EXPECT_EQ(app->screen, SCREEN_SELECT_MAP);
-    EXPECT_EQ(app->scratch.top, 0u);
+    EXPECT_EQ(scratch->top, 0u);
 }
 
 TEST_F(MapStorage, AMapTooLargeToSaveKeepsTheOldFile)
 {
-    ASSERT_TRUE(map_save(app.get(), "keep", &duel));
+    ASSERT_FALSE(map_save(&services, scratch.get(), "keep", &duel).failed);
     std::string before = file("maps/keep");
 
     std::unique_ptr<Game> huge(new Game);
@@ -207,10 +208,10 @@ TEST_F(MapStorage, AMapTooLargeToSaveKeepsTheOldFile)
     memset(huge->tiles, 1, MAX_CELLS);
     for (uint32_t i = 0; i < MAX_ZELKS; i++)
         huge->zelks[huge->zelk_count++].pos = {uint16_t(i % 100), uint16_t(i / 100)};
-    EXPECT_FALSE(map_save(app.get(), "keep", huge.get()));
-    EXPECT_EQ(app->screen, SCREEN_ERROR);
-    EXPECT_EQ(app->error_return_screen, SCREEN_EDITOR);
-    EXPECT_EQ(strncmp(app->error_text, "Error saving map: Ran out of space", 34), 0) << app->error_text;
+    Status status = map_save(&services, scratch.get(), "keep", huge.get());
+    EXPECT_TRUE(status.failed);
+    EXPECT_FALSE(status.internal);
+    EXPECT_EQ(strncmp(status.message, "Error saving map: Ran out of space", 34), 0) << status.message;
     EXPECT_EQ(file("maps/keep"), before);
     EXPECT_FALSE(exists("maps/.keep.saving"));
 }
@@ -219,23 +220,24 @@ TEST_F(MapStorage, SaveFailuresAreReported)
 {
     // a file where the folder should be
     ASSERT_TRUE(folder.write_file("maps", "not a folder"));
-    EXPECT_FALSE(map_save(app.get(), "duel", &duel));
-    EXPECT_STREQ(app->error_text, "Couldn't create the maps folder.");
+    Status status = map_save(&services, scratch.get(), "duel", &duel);
+    EXPECT_TRUE(status.failed);
+    EXPECT_STREQ(status.message, "Couldn't create the maps folder.");
     ASSERT_EQ(remove(folder.path("maps").c_str()), 0);
 
     // the temporary file's place is taken: nothing can be opened
     make_folder("maps");
     make_folder("maps/.duel.saving");
-    app->screen = SCREEN_EDITOR;
-    EXPECT_FALSE(map_save(app.get(), "duel", &duel));
-    EXPECT_EQ(app->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app->error_text, "Couldn't open maps/duel.");
+    status = map_save(&services, scratch.get(), "duel", &duel);
+    EXPECT_TRUE(status.failed);
+    EXPECT_STREQ(status.message, "Couldn't open maps/duel.");
     EXPECT_FALSE(exists("maps/duel"));
 
     // a folder where the map should be: the bytes cannot take its place
     make_folder("maps/taken");
-    EXPECT_FALSE(map_save(app.get(), "taken", &duel));
-    EXPECT_STREQ(app->error_text, "Couldn't write to file maps/taken.");
+    status = map_save(&services, scratch.get(), "taken", &duel);
+    EXPECT_TRUE(status.failed);
+    EXPECT_STREQ(status.message, "Couldn't write to file maps/taken.");
     EXPECT_FALSE(exists("maps/.taken.saving"));
 }
 

@@ -20,7 +20,7 @@ protected:
     {
         ASSERT_TRUE(app && map);
         fake_wire = &wire;
-        app->services = fake_services();
+        services = fake_services();
         set_up_game(map.get(), 4, 3, {{0, 0, 0}, {3, 2, 1}});
         map->turn_points = map->points = 150;
         memcpy(&app->game, map.get(), sizeof *map);
@@ -28,15 +28,7 @@ protected:
     void TearDown() override { fake_wire = nullptr; }
 
     // One frame as the frame function runs it: the pump, then the screen.
-    void frame(float dt = 1.0f / 60)
-    {
-        app->dt = dt;
-        link_pump(app.get());
-        if (app->screen == SCREEN_HOST)
-            host_update(app.get());
-        else if (app->screen == SCREEN_CONNECTING)
-            connecting_update(app.get());
-    }
+    void frame(float dt = 1.0f / 60) { net_tick(app.get(), &services, dt); }
     void frames(int n, float dt = 1.0f / 60)
     {
         for (int i = 0; i < n; i++)
@@ -47,7 +39,7 @@ protected:
     {
         wire.peer_waiting = true;
         frame();
-        ASSERT_EQ(app->net_step, 1u);
+        ASSERT_EQ(app->net.host_step, HOST_WAIT_HELLO);
         ASSERT_TRUE(app->link.receiving);
         wire.server.arrivals.push_back({framed(hello), 0});
         frame();
@@ -55,12 +47,13 @@ protected:
     void expect_error(const char *text, uint32_t return_screen, bool internal)
     {
         EXPECT_EQ(app->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app->error_text, text);
-        EXPECT_EQ(app->error_return_screen, return_screen);
-        EXPECT_EQ(app->error_internal, internal);
+        EXPECT_STREQ(app->error.text, text);
+        EXPECT_EQ(app->error.return_screen, return_screen);
+        EXPECT_EQ(app->error.internal, internal);
     }
 
     Zeroed<AppState> app = zeroed<AppState>();
+    PlatformServices services;
     Zeroed<Game> map = zeroed<Game>();
     FakeWire wire;
 };
@@ -70,7 +63,7 @@ TEST_F(Handshake, HostingReplacesAnyHandleLeftFromBefore)
     app->link.server = FAKE_SERVER;
     app->link.client = FAKE_CLIENT;
     app->link.receiving = 1;
-    host_start(app.get());
+    host_start(app.get(), &services);
     EXPECT_EQ(wire.server_closes, 1);
     EXPECT_EQ(wire.client.closes, 1);
     EXPECT_EQ(wire.server_opens, 1);
@@ -78,7 +71,7 @@ TEST_F(Handshake, HostingReplacesAnyHandleLeftFromBefore)
     EXPECT_EQ(app->link.client, nullptr);
     EXPECT_FALSE(app->link.receiving);
     EXPECT_EQ(app->screen, SCREEN_HOST);
-    EXPECT_EQ(app->net_step, 0u);
+    EXPECT_EQ(app->net.host_step, HOST_WAIT_PEER);
     EXPECT_EQ(app->link.link_id, wire.address.game_id);
     EXPECT_EQ(app->game.mode, uint32_t(MODE_NETWORK));
     EXPECT_LT(app->game.controlled_player, PLAYER_COUNT);
@@ -87,7 +80,7 @@ TEST_F(Handshake, HostingReplacesAnyHandleLeftFromBefore)
 TEST_F(Handshake, HostingWithoutAServerShowsWhy)
 {
     wire.open_fails = true;
-    host_start(app.get());
+    host_start(app.get(), &services);
     expect_error("fake failure", SCREEN_MAIN_MENU, false);
     EXPECT_EQ(app->link.server, nullptr);
 }
@@ -98,10 +91,10 @@ TEST_F(Handshake, TheJoinerGetsTheGameAsTheOtherPlayer)
         SCOPED_TRACE(testing::Message() << "host plays " << int(host_player));
         wire = FakeWire();
         memcpy(&app->game, map.get(), sizeof *map);
-        host_start(app.get());
+        host_start(app.get(), &services);
         app->game.controlled_player = host_player;
         ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
-        EXPECT_EQ(app->net_step, 2u);
+        EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
         EXPECT_TRUE(app->link.sending);
         frame();
         EXPECT_EQ(app->screen, SCREEN_GAME);
@@ -130,12 +123,12 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         wire = FakeWire();
-        host_start(app.get());
+        host_start(app.get(), &services);
         testing::internal::CaptureStdout();
         ASSERT_NO_FATAL_FAILURE(joiner_says(c.hello));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
         EXPECT_EQ(app->screen, SCREEN_HOST);
-        EXPECT_EQ(app->net_step, 0u);
+        EXPECT_EQ(app->net.host_step, HOST_WAIT_PEER);
         EXPECT_EQ(wire.server.sent, c.answer);
         EXPECT_EQ(wire.server.send_calls, 1);
         EXPECT_EQ(wire.server.closes, 1);
@@ -150,15 +143,15 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
 
 TEST_F(Handshake, AJoinerSilentForTenSecondsIsDropped)
 {
-    host_start(app.get());
+    host_start(app.get(), &services);
     wire.peer_waiting = true;
     frame();
     wire.server.arrivals.push_back({le32(HELLO_SIZE) + "\x01", 0});  // then nothing more
     frames(19, 0.5f);
-    EXPECT_EQ(app->net_step, 1u);
+    EXPECT_EQ(app->net.host_step, HOST_WAIT_HELLO);
     EXPECT_EQ(wire.server.closes, 0);
     frame(0.5f);
-    EXPECT_EQ(app->net_step, 0u);
+    EXPECT_EQ(app->net.host_step, HOST_WAIT_PEER);
     EXPECT_EQ(wire.server.closes, 1);
     EXPECT_FALSE(app->link.receiving);
     EXPECT_EQ(app->link.prefix_count, 0);
@@ -166,7 +159,7 @@ TEST_F(Handshake, AJoinerSilentForTenSecondsIsDropped)
 
     // the half-read hello leaves nothing behind for the next joiner
     ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
-    EXPECT_EQ(app->net_step, 2u);
+    EXPECT_EQ(app->net.host_step, HOST_SEND_GAME);
 }
 
 TEST_F(Handshake, AGameTooLargeForAMessageEndsHosting)
@@ -174,12 +167,12 @@ TEST_F(Handshake, AGameTooLargeForAMessageEndsHosting)
     set_up_game(&app->game, MAX_GRID_SIZE, MAX_GRID_SIZE, {});
     for (uint32_t i = 0; i < MAX_ZELKS; i++)
         app->game.zelks[app->game.zelk_count++] = {{uint16_t(i % 100), uint16_t(i / 100)}, {}, uint8_t(i % 2), 0};
-    host_start(app.get());
+    host_start(app.get(), &services);
     ASSERT_NO_FATAL_FAILURE(joiner_says(hello_bytes(wire.address.game_id, NET_VERSION)));
     EXPECT_EQ(app->screen, SCREEN_ERROR);
-    EXPECT_EQ(strncmp(app->error_text, "Error sending game: Ran out of space", 36), 0) << app->error_text;
-    EXPECT_TRUE(app->error_internal);
-    EXPECT_EQ(app->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(strncmp(app->error.text, "Error sending game: Ran out of space", 36), 0) << app->error.text;
+    EXPECT_TRUE(app->error.internal);
+    EXPECT_EQ(app->error.return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(wire.server_closes, 1);
     EXPECT_EQ(app->link.server, nullptr);
     EXPECT_FALSE(app->link.sending);
@@ -200,12 +193,12 @@ protected:
     {
         wire.connect_result = 0;
         frame();
-        EXPECT_EQ(app->net_step, 0u);
+        EXPECT_EQ(app->net.connect_step, CONNECT_WAIT);
         wire.connect_result = 1;
         frame();
-        EXPECT_EQ(app->net_step, 1u);
+        EXPECT_EQ(app->net.connect_step, CONNECT_SEND_HELLO);
         frame();
-        ASSERT_EQ(app->net_step, 2u);
+        ASSERT_EQ(app->net.connect_step, CONNECT_WAIT_ANSWER);
         ASSERT_TRUE(app->link.receiving);
         EXPECT_EQ(wire.client.sent, framed(hello_bytes(0x1234, NET_VERSION)));
     }
@@ -252,7 +245,7 @@ TEST_F(Joining, EveryAnswerButAGameEndsTheJoin)
         wire = FakeWire();
         app->link.client = FAKE_CLIENT;
         app->screen = SCREEN_CONNECTING;
-        app->net_step = 0;
+        app->net.connect_step = CONNECT_WAIT;
         ASSERT_NO_FATAL_FAILURE(connect());
         wire.client.arrivals.push_back({framed(c.answer), 0});
         frame();

@@ -52,7 +52,7 @@ public:
     }
     void TearDown() override
     {
-        link_release(app());
+        link_release(&app()->link, &game.platform().services);
         for (int fd : {peer, second, listener})
             if (fd >= 0)
                 close(fd);
@@ -75,8 +75,8 @@ public:
     void host()
     {
         game_init_default(&app()->game);
-        host_start(app());
-        ASSERT_EQ(app()->screen, SCREEN_HOST) << app()->error_text;
+        host_start(app(), &game.platform().services);
+        ASSERT_EQ(app()->screen, SCREEN_HOST) << app()->error.text;
         app()->link.link_id = GAME_ID;
         app()->game.controlled_player = 0;
     }
@@ -84,7 +84,7 @@ public:
     {
         peer = raw_connect(app()->link.local_address.port);
         ASSERT_GE(peer, 0);
-        ASSERT_TRUE(frames_until([&] { return app()->net_step == 1; }));
+        ASSERT_TRUE(frames_until([&] { return app()->net.host_step == HOST_WAIT_HELLO; }));
     }
     // A peer that joins properly and reads the game.
     void join()
@@ -119,7 +119,7 @@ public:
     {
         listener = raw_listen(NET_BASE_PORT);
         ASSERT_GE(listener, 0) << "the first game port is taken";
-        game.click(app()->aspect / 2, 0.6f);
+        game.click(app()->graphics.aspect / 2, 0.6f);
         game.frame();
         ASSERT_EQ(app()->screen, SCREEN_JOIN);
         game.type("7f00000101234");  // 127.0.0.1, port digit 0, game id 1234
@@ -139,9 +139,9 @@ public:
         frames_until([&] { return want.error && app()->screen == SCREEN_ERROR; }, want.error ? 600 : 60);
         if (want.error) {
             ASSERT_EQ(app()->screen, SCREEN_ERROR);
-            EXPECT_STREQ(app()->error_text, want.error);
+            EXPECT_STREQ(app()->error.text, want.error);
         } else {
-            EXPECT_EQ(app()->screen, want.screen) << app()->error_text;
+            EXPECT_EQ(app()->screen, want.screen) << app()->error.text;
         }
         for (int i = 0; i < 4 && app()->screen != SCREEN_MAIN_MENU; i++) {
             game.press(KEY_ESCAPE);

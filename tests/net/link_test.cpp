@@ -1,12 +1,11 @@
 // Message framing over a scripted connection: how prefixes and payloads
-// are put together, how sends resume, and every error screen of the link.
+// are put together, how sends resume, and every failure the link tells.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 
 #include "net/net.h"
-#include "screens/screens.h"
 #include "tests/game/rules_support.h"
 #include "tests/net/fake_wire.h"
 
@@ -16,80 +15,84 @@ class LinkOverFakeWire : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app);
+        ASSERT_TRUE(link);
         fake_wire = &wire;
-        app->services = fake_services();
-        app->link.client = FAKE_CLIENT;
+        services = fake_services();
+        link->client = FAKE_CLIENT;
     }
     void TearDown() override { fake_wire = nullptr; }
 
-    // A fresh link on the client, this screen current, nothing scripted.
-    void start_over(uint32_t screen)
+    // A fresh link on the client, nothing scripted.
+    void start_over()
     {
-        memset(&app->link, 0, sizeof app->link);
-        app->link.client = FAKE_CLIENT;
-        app->screen = screen;
+        memset(link.get(), 0, sizeof *link);
+        link->client = FAKE_CLIENT;
         wire.client = FakeEnd();
+        status = status_ok();
     }
     void arrive(const std::string &bytes) { wire.client.arrivals.push_back({bytes, 0}); }
     void arrive_result(int32_t result) { wire.client.arrivals.push_back({"", result}); }
     std::string received() const
     {
-        return std::string(reinterpret_cast<const char *>(app->link.receive_buffer), app->link.receive_size);
+        return std::string(reinterpret_cast<const char *>(link->receive_buffer), link->receive_size);
     }
     void send(const std::string &payload)
     {
-        memcpy(app->link.send_buffer + MESSAGE_PREFIX_SIZE, payload.data(), payload.size());
-        link_send(app.get(), payload.size());
+        memcpy(link->send_buffer + MESSAGE_PREFIX_SIZE, payload.data(), payload.size());
+        link_send(link.get(), payload.size());
     }
+    // One frame's pump; what it told is kept in `status`.
+    void pump() { status = link_pump(link.get(), &services); }
     void expect_error(const char *text, bool internal)
     {
-        EXPECT_EQ(app->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app->error_text, text);
-        EXPECT_EQ(app->error_internal, internal);
-        EXPECT_EQ(app->error_return_screen, SCREEN_MAIN_MENU);
+        EXPECT_TRUE(status.failed);
+        EXPECT_STREQ(status.message, text);
+        EXPECT_EQ(status.internal, internal);
     }
+    void expect_fine() { EXPECT_FALSE(status.failed) << status.message; }
 
-    Zeroed<AppState> app = zeroed<AppState>();
+    Zeroed<Link> link = zeroed<Link>();
+    PlatformServices services;
+    Status status = status_ok();
     FakeWire wire;
 };
 
 TEST_F(LinkOverFakeWire, APrefixByteByByteThenThePayloadInTheSameFrame)
 {
-    link_expect(app.get());
+    link_expect(link.get());
     std::string prefix = le32(5);
     for (int i = 0; i < 4; i++)
         arrive(prefix.substr(size_t(i), 1));
     arrive("hello");
     for (int frame = 1; frame <= 3; frame++) {
-        link_pump(app.get());
-        EXPECT_EQ(app->link.prefix_count, frame);
-        EXPECT_TRUE(app->link.receiving);
+        pump();
+        EXPECT_EQ(link->prefix_count, frame);
+        EXPECT_TRUE(link->receiving);
         EXPECT_EQ(wire.client.receive_calls, frame);  // one call a frame for the prefix
     }
-    link_pump(app.get());
-    EXPECT_FALSE(app->link.receiving);
+    pump();
+    EXPECT_FALSE(link->receiving);
     EXPECT_EQ(wire.client.receive_calls, 5);  // the last prefix byte and the payload
     EXPECT_EQ(received(), "hello");
-    EXPECT_EQ(app->screen, SCREEN_MAIN_MENU);
+    expect_fine();
 
     // idle: no call at all
-    link_pump(app.get());
+    pump();
     EXPECT_EQ(wire.client.receive_calls, 5);
 }
 
 TEST_F(LinkOverFakeWire, APayloadComesInPiecesAcrossFrames)
 {
-    link_expect(app.get());
+    link_expect(link.get());
     arrive(le32(10) + "abc");
     arrive_result(0);
     arrive("defghij");
-    link_pump(app.get());
-    EXPECT_EQ(app->link.received, 3u);
-    link_pump(app.get());
-    EXPECT_TRUE(app->link.receiving);
-    link_pump(app.get());
-    EXPECT_FALSE(app->link.receiving);
+    pump();
+    EXPECT_EQ(link->received, 3u);
+    pump();
+    EXPECT_TRUE(link->receiving);
+    pump();
+    EXPECT_FALSE(link->receiving);
     EXPECT_EQ(received(), "abcdefghij");
 }
 
@@ -102,23 +105,23 @@ TEST_F(LinkOverFakeWire, LengthsAtTheLimits)
                  {0xffffffffu, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
-        start_over(SCREEN_GAME);
-        link_expect(app.get());
+        start_over();
+        link_expect(link.get());
         arrive(le32(c.length));
         if (!c.refused && c.length > 0)
             arrive(std::string(c.length, 'x'));
-        link_pump(app.get());
-        EXPECT_FALSE(app->link.receiving);
+        pump();
+        EXPECT_FALSE(link->receiving);
         if (c.refused) {
             char text[128];
             snprintf(text, sizeof text, "Error receiving data: size of %lu exceeds maximum receive size of 65536",
                      (unsigned long)c.length);
             expect_error(text, true);
-            EXPECT_EQ(app->link.receive_size, 0u);
+            EXPECT_EQ(link->receive_size, 0u);
             EXPECT_EQ(wire.client.receive_calls, 1);  // the payload is never asked for
         } else {
-            EXPECT_EQ(app->screen, SCREEN_GAME);
-            EXPECT_EQ(app->link.receive_size, c.length);
+            expect_fine();
+            EXPECT_EQ(link->receive_size, c.length);
             EXPECT_EQ(wire.client.receive_calls, c.length == 0 ? 1 : 2);
         }
     }
@@ -130,12 +133,12 @@ TEST_F(LinkOverFakeWire, ASendTakenInPiecesResumesAtTheFirstUnsentByte)
     send("payload");
     const uint64_t sent_after[] = {3, 3, 5, 6};
     for (uint64_t want : sent_after) {
-        link_pump(app.get());
-        EXPECT_TRUE(app->link.sending);
-        EXPECT_EQ(app->link.sent, want);
+        pump();
+        EXPECT_TRUE(link->sending);
+        EXPECT_EQ(link->sent, want);
     }
-    link_pump(app.get());
-    EXPECT_FALSE(app->link.sending);
+    pump();
+    EXPECT_FALSE(link->sending);
     EXPECT_EQ(wire.client.sent, framed("payload"));
     EXPECT_EQ(wire.client.send_calls, 5);
 }
@@ -143,17 +146,17 @@ TEST_F(LinkOverFakeWire, ASendTakenInPiecesResumesAtTheFirstUnsentByte)
 TEST_F(LinkOverFakeWire, AnEmptyMessageIsItsPrefix)
 {
     send("");
-    link_pump(app.get());
-    EXPECT_FALSE(app->link.sending);
+    pump();
+    EXPECT_FALSE(link->sending);
     EXPECT_EQ(wire.client.sent, le32(0));
 }
 
 TEST_F(LinkOverFakeWire, AnOversizedSendIsRefusedWithoutACall)
 {
-    link_send(app.get(), MAX_MESSAGE_SIZE + 1);
-    link_pump(app.get());
+    link_send(link.get(), MAX_MESSAGE_SIZE + 1);
+    pump();
     expect_error("Error sending data: size of 65537 exceeds maximum size of 65536\n", true);
-    EXPECT_FALSE(app->link.sending);
+    EXPECT_FALSE(link->sending);
     EXPECT_EQ(wire.client.send_calls, 0);
 }
 
@@ -172,50 +175,62 @@ TEST_F(LinkOverFakeWire, FailuresAndAPeerThatLeft)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        start_over(SCREEN_GAME);
+        start_over();
         if (c.receive) {
-            link_expect(app.get());
+            link_expect(link.get());
             arrive(le32(8).substr(0, 2));  // the failure comes mid-prefix
             arrive_result(c.result);
-            link_pump(app.get());
-            ASSERT_EQ(app->screen, SCREEN_GAME);
+            pump();
+            ASSERT_FALSE(status.failed);
         } else {
             wire.client.send_limits = {2, c.result};
             send("payload");
-            link_pump(app.get());
+            pump();
         }
-        link_pump(app.get());
+        pump();
         expect_error(c.text, false);
-        EXPECT_FALSE(app->link.receiving || app->link.sending);
-        EXPECT_EQ(app->link.prefix_count, 0);
-        EXPECT_EQ(app->link.sent, 0u);
+        EXPECT_FALSE(link->receiving || link->sending);
+        EXPECT_EQ(link->prefix_count, 0);
+        EXPECT_EQ(link->sent, 0u);
     }
+}
+
+// Both directions failing in one frame: the send's failure is the one told.
+TEST_F(LinkOverFakeWire, ASendFailureWinsOverAReceiveFailureOfTheSameFrame)
+{
+    link_expect(link.get());
+    arrive_result(NET_PEER_LEFT);
+    wire.client.send_limits = {-1};
+    send("x");
+    pump();
+    expect_error("Error sending data over the internet: fake failure.", false);
+    EXPECT_FALSE(link->receiving || link->sending);
 }
 
 TEST_F(LinkOverFakeWire, WithoutAHandleBothDirectionsStopSilently)
 {
-    app->link.client = nullptr;
-    link_expect(app.get());
-    app->link.prefix_count = 2;
-    app->link.received = 7;
+    link->client = nullptr;
+    link_expect(link.get());
+    link->prefix_count = 2;
+    link->received = 7;
     send("x");
-    link_pump(app.get());
-    EXPECT_FALSE(app->link.receiving);
-    EXPECT_FALSE(app->link.sending);
-    EXPECT_EQ(app->link.prefix_count, 0);
-    EXPECT_EQ(app->link.received, 0u);
-    EXPECT_EQ(app->screen, SCREEN_MAIN_MENU);
+    pump();
+    EXPECT_FALSE(link->receiving);
+    EXPECT_FALSE(link->sending);
+    EXPECT_EQ(link->prefix_count, 0);
+    EXPECT_EQ(link->received, 0u);
+    expect_fine();
     EXPECT_EQ(wire.client.receive_calls + wire.client.send_calls, 0);
 }
 
 TEST_F(LinkOverFakeWire, AHostWithAStaleClientUsesItsPeer)
 {
-    app->link.server = FAKE_SERVER;
+    link->server = FAKE_SERVER;
     wire.server.arrivals.push_back({framed("hi"), 0});
     wire.client.arrivals.push_back({framed("stale"), 0});
-    link_expect(app.get());
+    link_expect(link.get());
     send("out");
-    link_pump(app.get());
+    pump();
     EXPECT_EQ(received(), "hi");
     EXPECT_EQ(wire.server.sent, framed("out"));
     EXPECT_EQ(wire.client.receive_calls + wire.client.send_calls, 0);
@@ -228,11 +243,11 @@ TEST_F(LinkOverFakeWire, AtMostThreeCallsAFrame)
     for (char c : stream)
         arrive(std::string(1, c));
     wire.client.send_limits = std::deque<int32_t>(100, 1);
-    link_expect(app.get());
+    link_expect(link.get());
     send(std::string(30, 's'));
-    for (int frame = 0; frame < 100 && (app->link.receiving || app->link.sending); frame++) {
+    for (int frame = 0; frame < 100 && (link->receiving || link->sending); frame++) {
         int before = wire.client.receive_calls + wire.client.send_calls;
-        link_pump(app.get());
+        pump();
         EXPECT_LE(wire.client.receive_calls + wire.client.send_calls - before, 3);
     }
     EXPECT_EQ(received(), std::string(40, 'p'));
@@ -241,15 +256,15 @@ TEST_F(LinkOverFakeWire, AtMostThreeCallsAFrame)
 
 TEST_F(LinkOverFakeWire, ReaderAndWriterSpanTheBuffers)
 {
-    ByteWriter w = link_writer(app.get());
+    ByteWriter w = link_writer(link.get());
     EXPECT_EQ(w.capacity, uint64_t(MAX_MESSAGE_SIZE));
-    EXPECT_EQ(w.cur, app->link.send_buffer + MESSAGE_PREFIX_SIZE);
-    link_send(app.get(), 0x10203);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(app->link.send_buffer), 4), le32(0x10203));
+    EXPECT_EQ(w.cur, link->send_buffer + MESSAGE_PREFIX_SIZE);
+    link_send(link.get(), 0x10203);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(link->send_buffer), 4), le32(0x10203));
 
-    app->link.receive_size = 3;
-    ByteReader r = link_reader(app.get());
-    EXPECT_EQ(r.cur, app->link.receive_buffer);
+    link->receive_size = 3;
+    ByteReader r = link_reader(link.get());
+    EXPECT_EQ(r.cur, link->receive_buffer);
     EXPECT_EQ(r.end - r.cur, 3);
 }
 

@@ -27,17 +27,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host && joiner);
-        host->services = joiner->services = loopback_services();
+        services = loopback_services();
     }
     void TearDown() override
     {
-        link_release(host.get());
-        link_release(joiner.get());
+        link_release(&host->link, &services);
+        link_release(&joiner->link, &services);
     }
     void tick()
     {
-        net_tick(host.get());
-        net_tick(joiner.get());
+        net_tick(host.get(), &services);
+        net_tick(joiner.get(), &services);
     }
     // What a tick can change on both sides.
     std::vector<uint64_t> progress() const
@@ -71,17 +71,17 @@ protected:
     void handshake(Random &rnd)
     {
         make_random_game(rnd, &host->game);
-        host_start(host.get());
-        ASSERT_EQ(host->screen, SCREEN_HOST) << host->error_text;
+        host_start(host.get(), &services);
+        ASSERT_EQ(host->screen, SCREEN_HOST) << host->error.text;
         char code[JOIN_CODE_SIZE];
         join_code_format(&host->link.local_address, code);
-        ASSERT_TRUE(join_by_code(joiner.get(), code)) << code;
+        ASSERT_TRUE(join_by_code(joiner.get(), &services, code)) << code;
         ASSERT_TRUE(ticks_until([&] {
             bool failed = host->screen == SCREEN_ERROR || joiner->screen == SCREEN_ERROR;
             return failed || (host->screen == SCREEN_GAME && joiner->screen == SCREEN_GAME);
         }));
-        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error_text;
-        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error_text;
+        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error.text;
+        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error.text;
         ASSERT_NE(host->game.controlled_player, joiner->game.controlled_player);
         ASSERT_EQ(game_bytes(&host->game), game_bytes(&joiner->game));
     }
@@ -89,8 +89,8 @@ protected:
     // after the host; returns the ticks from the later Space to both resolving.
     void exchange(Random &rnd, int *latency)
     {
-        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, host.get()));
-        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, joiner.get()));
+        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, &host->game));
+        ASSERT_NO_FATAL_FAILURE(plan_randomly(rnd, &joiner->game));
         turn_exchange_start(host.get());
         for (int delay = rnd.below(4); delay > 0; delay--)
             tick();
@@ -100,14 +100,15 @@ protected:
         };
         ASSERT_TRUE(ticks_until([&] { return resolving() || host->screen != SCREEN_GAME ||
                                              joiner->screen != SCREEN_GAME; }, latency));
-        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error_text;
-        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error_text;
+        ASSERT_EQ(host->screen, SCREEN_GAME) << host->error.text;
+        ASSERT_EQ(joiner->screen, SCREEN_GAME) << joiner->error.text;
         for (int p = 0; p < PLAYER_COUNT; p++)
             ASSERT_EQ(actions_of(&host->game, p), actions_of(&joiner->game, p)) << "player " << p;
     }
 
     Zeroed<AppState> host = zeroed<AppState>();
     Zeroed<AppState> joiner = zeroed<AppState>();
+    PlatformServices services;
 };
 
 TEST_F(Lockstep, BothSidesResolveTheSameTurnsByteForByte)

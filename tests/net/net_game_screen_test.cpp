@@ -148,9 +148,9 @@ TEST_F(NetworkTurn, RefusedActionsEndTheGame)
         peer_sends(c.actions);
         frame();
         EXPECT_EQ(app()->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app()->error_text, c.text);
-        EXPECT_TRUE(app()->error_internal);
-        EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+        EXPECT_STREQ(app()->error.text, c.text);
+        EXPECT_TRUE(app()->error.internal);
+        EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
     }
 }
 
@@ -161,9 +161,10 @@ TEST_F(NetworkTurn, WhileWaitingTheOwnActionsShowInTheOwnColour)
     click(3, 2);
     Action queued = game()->actions[1][0];
     gl_spy_record();
-    textured_batch_begin(app()->sprite_sheet.texture);
-    action_draw(app(), game(), &queued, PLAYER_COLORS[1]);
-    textured_batch_end();
+    Graphics *g = &app()->graphics;
+    textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
+    action_draw(g, game(), &queued, PLAYER_COLORS[1]);
+    textured_batch_end(&g->vertices);
     gl_spy_stop();
     ASSERT_FALSE(gl_spy().vertices.empty());
     const float *want = gl_spy().vertices[0].color;

@@ -28,11 +28,11 @@ protected:
     // Main menu, "Local Network - Join", a code and Return.
     void submit_code(const char *code)
     {
-        host.click(app()->aspect / 2, 0.6f);
+        host.click(app()->graphics.aspect / 2, 0.6f);
         host.frame();
         ASSERT_EQ(app()->screen, SCREEN_JOIN);
-        ASSERT_TRUE(app()->join_box.focused);
-        app()->join_box.text[0] = 0;
+        ASSERT_TRUE(app()->net.join_box.focused);
+        app()->net.join_box.text[0] = 0;
         host.type(code);
         press(KEY_ENTER);
     }
@@ -47,11 +47,11 @@ TEST_F(NetScreens, CodesOfAnyOtherLengthAreRefused)
         SCOPED_TRACE(code);
         ASSERT_NO_FATAL_FAILURE(submit_code(code));
         EXPECT_EQ(app()->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app()->error_text, "Invalid join code. It should be 7 or 13 digits long.");
-        EXPECT_FALSE(app()->error_internal);
+        EXPECT_STREQ(app()->error.text, "Invalid join code. It should be 7 or 13 digits long.");
+        EXPECT_FALSE(app()->error.internal);
         press(KEY_ESCAPE);
         EXPECT_EQ(app()->screen, SCREEN_JOIN);
-        EXPECT_STREQ(app()->join_box.text, code);  // the text stays for mending
+        EXPECT_STREQ(app()->net.join_box.text, code);  // the text stays for mending
         press(KEY_ESCAPE);
         EXPECT_EQ(app()->screen, SCREEN_MAIN_MENU);
     }
@@ -60,16 +60,16 @@ TEST_F(NetScreens, CodesOfAnyOtherLengthAreRefused)
 
 TEST_F(NetScreens, TheBoxTakesHexadecimalDigitsOnly)
 {
-    host.click(app()->aspect / 2, 0.6f);
+    host.click(app()->graphics.aspect / 2, 0.6f);
     host.frame();
     for (const char *typed : {"2", "5", "G", "3", "x", "0", "0", "F", "f", "f", "-"})
         host.type(typed);
     host.frame();
-    EXPECT_STREQ(app()->join_box.text, "25300ff");
+    EXPECT_STREQ(app()->net.join_box.text, "25300ff");
     for (int i = 0; i < 10; i++)
         host.type("a");
     host.frame();
-    EXPECT_STREQ(app()->join_box.text, "25300ffaaaaaa");  // 13 at most
+    EXPECT_STREQ(app()->net.join_box.text, "25300ffaaaaaa");  // 13 at most
 }
 
 TEST_F(NetScreens, AShortAndALongCodeConnect)
@@ -86,7 +86,7 @@ TEST_F(NetScreens, AShortAndALongCodeConnect)
         SCOPED_TRACE(c.code);
         ASSERT_NO_FATAL_FAILURE(submit_code(c.code));
         EXPECT_EQ(app()->screen, SCREEN_CONNECTING);
-        EXPECT_EQ(app()->net_step, 0u);
+        EXPECT_EQ(app()->net.connect_step, CONNECT_WAIT);
         EXPECT_EQ(wire.client_address.address, c.address);
         EXPECT_EQ(wire.client_address.port, c.port);
         EXPECT_EQ(app()->link.link_id, c.id);
@@ -102,15 +102,15 @@ TEST_F(NetScreens, AClientThatWillNotOpenShowsWhy)
     wire.open_fails = true;
     ASSERT_NO_FATAL_FAILURE(submit_code("25300ff"));
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "fake failure");
-    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(app()->error.text, "fake failure");
+    EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
 }
 
 TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
 {
     // hosting, a joiner that goes away mid-hello, the error, Escape
     game_init_default(&app()->game);
-    host_start(app());
+    host_start(app(), &host.platform().services);
     host.frame();
     ASSERT_EQ(app()->screen, SCREEN_HOST);
     wire.peer_waiting = true;
@@ -120,7 +120,7 @@ TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
     app()->link.client = FAKE_CLIENT;  // a stale client from an earlier join
     host.frames(2);
     ASSERT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "The other player left the game.");
+    EXPECT_STREQ(app()->error.text, "The other player left the game.");
     EXPECT_EQ(app()->link.server, FAKE_SERVER);  // the error screen itself changes nothing
     press(KEY_ESCAPE);
     EXPECT_EQ(app()->screen, SCREEN_MAIN_MENU);
@@ -133,7 +133,7 @@ TEST_F(NetScreens, LeavingThroughTheErrorScreenClosesEveryHandle)
 TEST_F(NetScreens, TheHostScreenShowsTheCodeAndWaits)
 {
     game_init_default(&app()->game);
-    host_start(app());
+    host_start(app(), &host.platform().services);
     host.frames(2);
     ASSERT_EQ(app()->screen, SCREEN_HOST);
     // grey text on the lines of the code (0.3) and of the waiting message (0.7)

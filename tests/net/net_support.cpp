@@ -59,30 +59,30 @@ PlatformServices loopback_services(void)
     return s;
 }
 
-void net_tick(AppState *app, float dt)
+void net_tick(AppState *app, const PlatformServices *services, float dt)
 {
-    app->dt = dt;
-    link_pump(app);
+    app->input.dt = dt;
+    Status link = link_pump(&app->link, services);
+    if (link.failed)
+        show_error_status(app, SCREEN_MAIN_MENU, link);
     uint32_t state = app->game.turn_state;
     if (app->screen == SCREEN_HOST)
-        host_update(app);
+        host_update(app, services);
     else if (app->screen == SCREEN_CONNECTING)
-        connecting_update(app);
+        connecting_update(app, services);
     else if (app->screen == SCREEN_GAME && (state == TURN_WAIT_READY || state == TURN_WAIT_ACTIONS))
         turn_exchange_update(app);
 }
 
-bool join_by_code(AppState *joiner, const char *code)
+bool join_by_code(AppState *joiner, const PlatformServices *services, const char *code)
 {
     NetAddress host;
     if (join_code_parse(code, &host) != JOIN_CODE_OK)
         return false;
-    link_release(joiner);
-    joiner->link.client = joiner->services.client_open(&host);
-    joiner->link.link_id = host.game_id;
-    joiner->net_step = 0;
+    Status status = link_join(&joiner->link, services, &host);
+    joiner->net.connect_step = CONNECT_WAIT;
     joiner->screen = SCREEN_CONNECTING;
-    return joiner->link.client != nullptr;
+    return !status.failed;
 }
 
 static sockaddr_in loopback_port(uint16_t port)

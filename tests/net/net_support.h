@@ -42,11 +42,11 @@ bool eventually(F done, int tries = 400, useconds_t pause_us = 5000)
 
 // One frame of what the frame function does for the network, without
 // drawing: the pump, then the hosting, joining or turn steps.
-void net_tick(AppState *app, float dt = 1.0f / 60);
+void net_tick(AppState *app, const PlatformServices *services, float dt = 1.0f / 60);
 
 // Opens the joiner's client to the address of `code`, as Return in the join
 // box does.
-bool join_by_code(AppState *joiner, const char *code);
+bool join_by_code(AppState *joiner, const PlatformServices *services, const char *code);
 
 // Raw sockets for scripted peers: blocking connect and listen on loopback,
 // sending in full, and reading what has arrived within a bounded wait.

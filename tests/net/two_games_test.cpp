@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override
     {
-        link_release(host());
-        link_release(joiner());
+        link_release(&host()->link, &hosting.platform().services);
+        link_release(&joiner()->link, &joining.platform().services);
     }
     AppState *host() { return hosting.app(); }
     AppState *joiner() { return joining.app(); }
@@ -51,12 +51,12 @@ protected:
     // Main menu, "Local Network - Host", the map's row.
     void host_the_map()
     {
-        hosting.click(host()->aspect / 2, 0.7f);
+        hosting.click(host()->graphics.aspect / 2, 0.7f);
         hosting.frame();
         ASSERT_EQ(host()->screen, SCREEN_SELECT_MAP);
-        hosting.click(host()->aspect / 2, 0.75f - 0.5f * 1.5f * host()->font.size);
+        hosting.click(host()->graphics.aspect / 2, 0.75f - 0.5f * 1.5f * host()->graphics.font.size);
         hosting.frame();
-        ASSERT_EQ(host()->screen, SCREEN_HOST) << host()->error_text;
+        ASSERT_EQ(host()->screen, SCREEN_HOST) << host()->error.text;
     }
     std::string code(int id_change = 0)
     {
@@ -70,16 +70,16 @@ protected:
     void type_code(const std::string &text)
     {
         if (joiner()->screen == SCREEN_MAIN_MENU) {
-            joining.click(joiner()->aspect / 2, 0.6f);
+            joining.click(joiner()->graphics.aspect / 2, 0.6f);
             joining.frame();
         }
         ASSERT_EQ(joiner()->screen, SCREEN_JOIN);
-        joiner()->join_box.focused = true;
-        joiner()->join_box.text[0] = 0;
+        joiner()->net.join_box.focused = true;
+        joiner()->net.join_box.text[0] = 0;
         joining.type(text.c_str());
         joining.press(KEY_ENTER);
         joining.frame();
-        ASSERT_EQ(joiner()->screen, SCREEN_CONNECTING) << joiner()->error_text;
+        ASSERT_EQ(joiner()->screen, SCREEN_CONNECTING) << joiner()->error.text;
     }
     bool both_playing()
     {
@@ -105,7 +105,7 @@ TEST_F(TwoGames, TheJoinerPlaysTheOtherSideForBothDraws)
         host()->game.controlled_player = host_player;  // the draw, made for the test
         ASSERT_NO_FATAL_FAILURE(type_code(code()));
         ASSERT_TRUE(ticks_until([&] { return both_playing(); }))
-            << host()->screen << " " << joiner()->screen << " " << joiner()->error_text;
+            << host()->screen << " " << joiner()->screen << " " << joiner()->error.text;
         EXPECT_EQ(host()->game.controlled_player, host_player);
         EXPECT_EQ(joiner()->game.controlled_player, 1 - host_player);
         expect_same_game();
@@ -129,11 +129,11 @@ TEST_F(TwoGames, AWrongIdIsRefusedAndTheHostTakesTheNextJoiner)
     ASSERT_NO_FATAL_FAILURE(host_the_map());
     ASSERT_NO_FATAL_FAILURE(type_code(code(1)));
     ASSERT_TRUE(ticks_until([&] { return joiner()->screen == SCREEN_ERROR; }));
-    EXPECT_STREQ(joiner()->error_text, "Wrong join code.");
-    EXPECT_EQ(joiner()->error_return_screen, SCREEN_JOIN);
+    EXPECT_STREQ(joiner()->error.text, "Wrong join code.");
+    EXPECT_EQ(joiner()->error.return_screen, SCREEN_JOIN);
     tick();
     EXPECT_EQ(host()->screen, SCREEN_HOST);
-    EXPECT_EQ(host()->net_step, 0u);
+    EXPECT_EQ(host()->net.host_step, HOST_WAIT_PEER);
 
     joining.press(KEY_ESCAPE);  // back to the join screen, to type it right
     joining.frame();
@@ -147,17 +147,17 @@ TEST_F(TwoGames, AnotherVersionIsRefusedAndTheHostKeepsWaiting)
     ASSERT_NO_FATAL_FAILURE(host_the_map());
     ASSERT_NO_FATAL_FAILURE(type_code(code()));
     // a joiner of version 3: its hello is written, not yet sent
-    ASSERT_TRUE(ticks_until([&] { return joiner()->net_step == 1; }));
+    ASSERT_TRUE(ticks_until([&] { return joiner()->net.connect_step == CONNECT_SEND_HELLO; }));
     ASSERT_TRUE(joiner()->link.sending);
     joiner()->link.send_buffer[MESSAGE_PREFIX_SIZE + 2] = 3;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(ticks_until([&] { return joiner()->screen == SCREEN_ERROR; }));
     tick();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Version mismatch. They've got 3, but we've got 2.\n");
-    EXPECT_STREQ(joiner()->error_text, "You have incompatible versions of the game.");
-    EXPECT_EQ(joiner()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(joiner()->error.text, "You have incompatible versions of the game.");
+    EXPECT_EQ(joiner()->error.return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(host()->screen, SCREEN_HOST);
-    EXPECT_EQ(host()->net_step, 0u);
+    EXPECT_EQ(host()->net.host_step, HOST_WAIT_PEER);
 
     joining.press(KEY_ESCAPE);
     joining.frame();

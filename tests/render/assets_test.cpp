@@ -37,7 +37,7 @@ protected:
     {
         testing::internal::CaptureStdout();
         host.frames(2);
-        host.app()->window_height = 0;  // forces the font check to look again
+        host.app()->graphics.window_height = 0;  // forces the font check to look again
         host.frames(2);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
@@ -47,18 +47,18 @@ protected:
 TEST_F(Assets, ShippedAssetsLoadWithoutAWord)
 {
     EXPECT_EQ(first_frame(), "");
-    EXPECT_NE(app()->hex_program, 0u);
-    EXPECT_NE(app()->title_program, 0u);
-    EXPECT_GT(app()->hex_v_bias, 0);  // location 0 belongs to gl_Vertex
-    EXPECT_GT(app()->title_v_x_pos, 0);
-    EXPECT_NE(app()->hex_transform, -1);
-    EXPECT_NE(app()->title_transform, -1);
-    EXPECT_NE(app()->sprite_sheet.texture, 0u);
-    EXPECT_NE(app()->font.texture, 0u);
-    EXPECT_NE(app()->title_font.texture, 0u);
-    EXPECT_FLOAT_EQ(app()->font.size, 0.03f);
-    EXPECT_FLOAT_EQ(app()->title_font.size, 0.07f);
-    EXPECT_EQ(app()->font.data, app()->font_data);
+    EXPECT_NE(app()->graphics.hex_program, 0u);
+    EXPECT_NE(app()->graphics.title_program, 0u);
+    EXPECT_GT(app()->graphics.hex_v_bias, 0);  // location 0 belongs to gl_Vertex
+    EXPECT_GT(app()->graphics.title_v_x_pos, 0);
+    EXPECT_NE(app()->graphics.hex_transform, -1);
+    EXPECT_NE(app()->graphics.title_transform, -1);
+    EXPECT_NE(app()->graphics.sprite_sheet.texture, 0u);
+    EXPECT_NE(app()->graphics.font.texture, 0u);
+    EXPECT_NE(app()->graphics.title_font.texture, 0u);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.03f);
+    EXPECT_FLOAT_EQ(app()->graphics.title_font.size, 0.07f);
+    EXPECT_EQ(app()->graphics.font.data, app()->graphics.font_data);
     EXPECT_EQ(app()->scratch.top, 0u);  // the atlas went back to the arena
     goes_on();
 }
@@ -70,10 +70,10 @@ TEST_F(Assets, MissingShaderFileLeavesThatProgramOut)
               "Couldn't open shader file: assets/hex_f.glsl.\n"
               "Couldn't find vertex attribute v_bias.\n"
               "Couldn't find uniform: transform.\n");
-    EXPECT_EQ(app()->hex_program, 0u);
-    EXPECT_EQ(app()->hex_v_bias, 0);
-    EXPECT_EQ(app()->hex_transform, -1);
-    EXPECT_NE(app()->title_program, 0u);
+    EXPECT_EQ(app()->graphics.hex_program, 0u);
+    EXPECT_EQ(app()->graphics.hex_v_bias, 0);
+    EXPECT_EQ(app()->graphics.hex_transform, -1);
+    EXPECT_NE(app()->graphics.title_program, 0u);
     // the grid is still drawn, in its plain vertex colours
     Vec2 centre = hex_center(4, 3, 0.1f, Vec2{-0.1f, -0.1f});
     Rgba p = host.pixel_at(centre.x, centre.y);
@@ -94,8 +94,8 @@ TEST_F(Assets, ShaderSourceSizeLimit)
               "Shader too long.\n"
               "Couldn't find vertex attribute v_bias.\n"
               "Couldn't find uniform: transform.\n");
-    EXPECT_EQ(app()->hex_program, 0u);
-    EXPECT_NE(app()->title_program, 0u);
+    EXPECT_EQ(app()->graphics.hex_program, 0u);
+    EXPECT_NE(app()->graphics.title_program, 0u);
 }
 
 TEST_F(Assets, CompileErrorIsReportedWithItsLog)
@@ -104,8 +104,8 @@ TEST_F(Assets, CompileErrorIsReportedWithItsLog)
     std::string out = first_frame();
     EXPECT_EQ(out.rfind("Error compiling shader: ", 0), 0u) << out;
     EXPECT_NE(out.find("Couldn't find vertex attribute v_x_pos.\n"), std::string::npos) << out;
-    EXPECT_EQ(app()->title_program, 0u);
-    EXPECT_NE(app()->hex_program, 0u);
+    EXPECT_EQ(app()->graphics.title_program, 0u);
+    EXPECT_NE(app()->graphics.hex_program, 0u);
 }
 
 struct SheetCase {
@@ -141,24 +141,24 @@ TEST_F(Assets, BadSpriteSheetsAreTurnedAway)
     for (const SheetCase &c : kSheets) {
         SCOPED_TRACE(c.name);
         AppState *a = app();
-        memset(a->sprites, 0, sizeof a->sprites);
+        memset(a->graphics.sprites, 0, sizeof a->graphics.sprites);
         write_asset("assets/spritesheet.bmp", test_bmp_bytes(c.bmp));
-        memset(a->image_pixels, 0xab, sizeof a->image_pixels);
+        memset(a->graphics.image_pixels, 0xab, sizeof a->graphics.image_pixels);
         testing::internal::CaptureStdout();
-        bmp_load_texture(a, "assets/spritesheet.bmp", &a->sprite_sheet);
-        sprites_fill(a->sprites, &a->sprite_sheet);
+        bmp_load_texture(&a->graphics, "assets/spritesheet.bmp", &a->graphics.sprite_sheet);
+        sprites_fill(a->graphics.sprites, &a->graphics.sprite_sheet);
         char want[256];
         snprintf(want, sizeof want, c.want, "assets/spritesheet.bmp");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
-        EXPECT_EQ(a->sprite_sheet.texture, 0u);
-        EXPECT_EQ(a->sprite_sheet.width, c.bmp.width);
-        EXPECT_EQ(a->sprite_sheet.height, c.bmp.height);
+        EXPECT_EQ(a->graphics.sprite_sheet.texture, 0u);
+        EXPECT_EQ(a->graphics.sprite_sheet.width, c.bmp.width);
+        EXPECT_EQ(a->graphics.sprite_sheet.height, c.bmp.height);
         if (c.bmp.width > 0 && c.bmp.height > 0) {  // rectangles from the header's size
-            EXPECT_FLOAT_EQ(a->sprites[SPRITE_ZELK].u, 20.0f / float(c.bmp.width));
+            EXPECT_FLOAT_EQ(a->graphics.sprites[SPRITE_ZELK].u, 20.0f / float(c.bmp.width));
         }
         // nothing was read when the size was refused
         if (strstr(c.want, "Expected 1 to")) {
-            EXPECT_EQ(a->image_pixels[0], 0xababababu);
+            EXPECT_EQ(a->graphics.image_pixels[0], 0xababababu);
         }
     }
 }
@@ -167,25 +167,25 @@ TEST_F(Assets, MissingOrForeignSheet)
 {
     remove_asset("assets/spritesheet.bmp");
     EXPECT_EQ(first_frame(), "!!! Image assets/spritesheet.bmp missing.\n");
-    EXPECT_EQ(app()->sprite_sheet.texture, 0u);
-    EXPECT_EQ(app()->sprite_sheet.width, 0);
+    EXPECT_EQ(app()->graphics.sprite_sheet.texture, 0u);
+    EXPECT_EQ(app()->graphics.sprite_sheet.width, 0);
     goes_on();
 
     write_asset("assets/spritesheet.bmp", "PNG, not BMP");
     testing::internal::CaptureStdout();
-    bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
+    bmp_load_texture(&app()->graphics, "assets/spritesheet.bmp", &app()->graphics.sprite_sheet);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! assets/spritesheet.bmp is not a BMP file.\n");
-    EXPECT_EQ(app()->sprite_sheet.width, 0);
+    EXPECT_EQ(app()->graphics.sprite_sheet.width, 0);
 
     // cut inside the header words, up to the bits per pixel: no size is known
     for (size_t size : {2, 14, 29}) {
         SCOPED_TRACE(size);
         write_asset("assets/spritesheet.bmp", test_bmp_bytes(TestBmp()).substr(0, size));
         testing::internal::CaptureStdout();
-        bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
+        bmp_load_texture(&app()->graphics, "assets/spritesheet.bmp", &app()->graphics.sprite_sheet);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Bitmap assets/spritesheet.bmp is too short.\n");
-        EXPECT_EQ(app()->sprite_sheet.width, 0);
-        EXPECT_EQ(app()->sprite_sheet.texture, 0u);
+        EXPECT_EQ(app()->graphics.sprite_sheet.width, 0);
+        EXPECT_EQ(app()->graphics.sprite_sheet.texture, 0u);
     }
 }
 
@@ -196,23 +196,23 @@ TEST_F(Assets, SpriteRectanglesAndRowOrder)
     bmp.height = 700;
     write_asset("assets/spritesheet.bmp", test_bmp_bytes(bmp));
     first_frame();
-    const Sprite &zelk = app()->sprites[SPRITE_ZELK];
+    const Sprite &zelk = app()->graphics.sprites[SPRITE_ZELK];
     EXPECT_EQ(zelk.width, 256);
     EXPECT_FLOAT_EQ(zelk.u, 20.0f / 600);
     EXPECT_FLOAT_EQ(zelk.v, 20.0f / 700);
     EXPECT_FLOAT_EQ(zelk.du, 256.0f / 600);
-    const Sprite &attack = app()->sprites[SPRITE_ATTACK];
+    const Sprite &attack = app()->graphics.sprites[SPRITE_ATTACK];
     EXPECT_FLOAT_EQ(attack.u, 280.0f / 600);
     EXPECT_FLOAT_EQ(attack.v, 290.0f / 700);
     EXPECT_FLOAT_EQ(attack.dv, 100.0f / 700);
-    EXPECT_EQ(app()->sprites[SPRITE_NONE].du, 0);
+    EXPECT_EQ(app()->graphics.sprites[SPRITE_NONE].du, 0);
 
     // the file's first pixel row is texture row 0: the bottom of a sprite drawn upright
     std::string bytes = test_bmp_bytes(bmp);
     put_u32(&bytes, 54, 0xff0000ffu);  // the first pixel: opaque blue
     write_asset("assets/spritesheet.bmp", bytes);
-    bmp_load_texture(app(), "assets/spritesheet.bmp", &app()->sprite_sheet);
-    glBindTexture(GL_TEXTURE_2D, app()->sprite_sheet.texture);
+    bmp_load_texture(&app()->graphics, "assets/spritesheet.bmp", &app()->graphics.sprite_sheet);
+    glBindTexture(GL_TEXTURE_2D, app()->graphics.sprite_sheet.texture);
     std::vector<uint8_t> pixels(600 * 700 * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -229,28 +229,28 @@ TEST_F(Assets, OneMebibyteFontIsRead)
     // trailing bytes do not disturb the font
     write_asset("assets/font.ttf", font + std::string(FONT_DATA_SIZE - font.size(), '\0'));
     EXPECT_EQ(first_frame(), "");
-    EXPECT_NE(app()->font.texture, 0u);
+    EXPECT_NE(app()->graphics.font.texture, 0u);
 }
 
 TEST_F(Assets, FontOverOneMebibyteIsNotBaked)
 {
     write_asset("assets/font.ttf", std::string(FONT_DATA_SIZE + 1, '\0'));
     EXPECT_EQ(first_frame(), "!!! Not enough memory for font.\n");
-    EXPECT_EQ(app()->font.data, nullptr);
-    EXPECT_EQ(app()->title_font.texture, 0u);
+    EXPECT_EQ(app()->graphics.font.data, nullptr);
+    EXPECT_EQ(app()->graphics.title_font.texture, 0u);
     goes_on();
-    EXPECT_EQ(app()->font.baked_height, 0);
+    EXPECT_EQ(app()->graphics.font.baked_height, 0);
 }
 
 TEST_F(Assets, NoFontAtAll)
 {
     remove_asset("assets/font.ttf");
     EXPECT_EQ(first_frame(), "!!! Font assets/font.ttf missing.\n");
-    EXPECT_EQ(app()->font.data, nullptr);
-    EXPECT_EQ(app()->title_font.data, nullptr);
+    EXPECT_EQ(app()->graphics.font.data, nullptr);
+    EXPECT_EQ(app()->graphics.title_font.data, nullptr);
     goes_on();
-    EXPECT_EQ(app()->title_font.texture, 0u);
-    EXPECT_FALSE(font_rebake(app(), &app()->font, 0.05f));  // nothing to bake from
+    EXPECT_EQ(app()->graphics.title_font.texture, 0u);
+    EXPECT_FALSE(font_rebake(&app()->graphics, &app()->scratch, &app()->graphics.font, 0.05f));  // nothing to bake from
 }
 
 TEST_F(Assets, DamagedFontGoesOnWithoutText)
@@ -261,11 +261,11 @@ TEST_F(Assets, DamagedFontGoesOnWithoutText)
     font[655788] = 0x5d;
     write_asset("assets/font.ttf", font);
     EXPECT_EQ(first_frame(), "!!! Font assets/font.ttf is damaged.\n");
-    EXPECT_EQ(app()->font.data, nullptr);
-    EXPECT_EQ(app()->title_font.data, nullptr);
-    EXPECT_NE(app()->sprite_sheet.texture, 0u);  // the other assets still load
+    EXPECT_EQ(app()->graphics.font.data, nullptr);
+    EXPECT_EQ(app()->graphics.title_font.data, nullptr);
+    EXPECT_NE(app()->graphics.sprite_sheet.texture, 0u);  // the other assets still load
     goes_on();
-    EXPECT_EQ(app()->font.texture, 0u);
+    EXPECT_EQ(app()->graphics.font.texture, 0u);
 }
 
 // The smallest of the three atlas sides into which the font bakes, each
@@ -296,10 +296,10 @@ TEST(FontBake, AtlasGrowsUntilTheGlyphsFit)
     for (float size : {0.03f, 0.04f, 0.07f, 0.15f}) {
         SCOPED_TRACE(size);
         Font font = {};
-        ASSERT_TRUE(font_bake(app, &font, app->font_data, size));
+        ASSERT_TRUE(font_bake(&app->graphics, &app->scratch, &font, app->graphics.font_data, size));
         EXPECT_FLOAT_EQ(font.pixel_height, 1000 * size);
         EXPECT_EQ(font.baked_height, 1000);
-        EXPECT_EQ(font.atlas_width, smallest_side(app->font_data, 1000 * size));
+        EXPECT_EQ(font.atlas_width, smallest_side(app->graphics.font_data, 1000 * size));
         EXPECT_EQ(font.atlas_height, font.atlas_width);
         EXPECT_EQ(app->scratch.top, 0u);
         glDeleteTextures(1, &font.texture);
@@ -311,12 +311,12 @@ TEST(FontBake, AFullArenaKeepsTheOldTexture)
     TestHost host;
     host.frame();
     AppState *app = host.app();
-    Font font = app->font;
+    Font font = app->graphics.font;
     app->scratch.top = SCRATCH_UNITS - 1000;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(font_bake(app, &font, app->font_data, 0.05f));
+    EXPECT_FALSE(font_bake(&app->graphics, &app->scratch, &font, app->graphics.font_data, 0.05f));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Not enough memory for font bitmap.\n");
-    EXPECT_EQ(font.texture, app->font.texture);
+    EXPECT_EQ(font.texture, app->graphics.font.texture);
     EXPECT_FLOAT_EQ(font.size, 0.05f);
     EXPECT_EQ(font.atlas_width, 400);
     EXPECT_EQ(app->scratch.top, uint32_t(SCRATCH_UNITS - 1000));
@@ -327,17 +327,17 @@ TEST(FontRebake, FollowsTheWindowHeight)
     TestHost host;
     host.frame();
     AppState *app = host.app();
-    ASSERT_EQ(app->font.baked_height, 720);
+    ASSERT_EQ(app->graphics.font.baked_height, 720);
     host.platform().window_height = 1080;
-    app->window_height = 1080;
-    ASSERT_TRUE(font_rebake(app, &app->font, 0.05f));
-    EXPECT_EQ(app->font.baked_height, 1080);
-    EXPECT_FLOAT_EQ(app->font.pixel_height, 54);
+    app->graphics.window_height = 1080;
+    ASSERT_TRUE(font_rebake(&app->graphics, &app->scratch, &app->graphics.font, 0.05f));
+    EXPECT_EQ(app->graphics.font.baked_height, 1080);
+    EXPECT_FLOAT_EQ(app->graphics.font.pixel_height, 54);
     // the frame bakes both fonts back to the window's own height
     host.frame();
-    EXPECT_EQ(app->font.baked_height, 720);
-    EXPECT_EQ(app->title_font.baked_height, 720);
-    EXPECT_FLOAT_EQ(app->font.size, 0.05f);
+    EXPECT_EQ(app->graphics.font.baked_height, 720);
+    EXPECT_EQ(app->graphics.title_font.baked_height, 720);
+    EXPECT_FLOAT_EQ(app->graphics.font.size, 0.05f);
 }
 
 // Names looked up, in order; one of them may be missing.
@@ -398,9 +398,9 @@ TEST(SpriteSheet, WithoutMipmapsMinificationIsLinear)
     } kCases[] = {{true, GL_LINEAR_MIPMAP_LINEAR}, {false, GL_LINEAR}};
     for (const auto &c : kCases) {
         if (!c.mipmaps)
-            app->gl.GenerateMipmap = nullptr;
+            app->graphics.gl.GenerateMipmap = nullptr;
         Image sheet;
-        bmp_load_texture(app, "assets/spritesheet.bmp", &sheet);
+        bmp_load_texture(&app->graphics, "assets/spritesheet.bmp", &sheet);
         glBindTexture(GL_TEXTURE_2D, sheet.texture);
         GLint filter = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);

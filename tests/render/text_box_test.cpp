@@ -130,7 +130,7 @@ protected:
     void type_times(const char *t, int count)
     {
         for (int i = 0; i < count; i++)
-            text_box_handle_event(&box, app(), text(t));
+            text_box_handle_event(&box, &app()->graphics, text(t));
     }
     TestHost host;
     TextBox box = {};
@@ -157,14 +157,14 @@ TEST_F(TextBoxes, CtrlBackspaceDeletesTheLastWord)
     for (const WordCase &c : kCtrlBackspace) {
         SCOPED_TRACE(c.text);
         strcpy(box.text, c.text);
-        EXPECT_FALSE(text_box_handle_event(&box, app(), ctrl_backspace));
+        EXPECT_FALSE(text_box_handle_event(&box, &app()->graphics, ctrl_backspace));
         EXPECT_STREQ(box.text, c.want);
     }
     strcpy(box.text, "ab ");
-    text_box_handle_event(&box, app(), key(KEY_BACKSPACE));
+    text_box_handle_event(&box, &app()->graphics, key(KEY_BACKSPACE));
     EXPECT_STREQ(box.text, "ab");
     box.text[0] = 0;
-    text_box_handle_event(&box, app(), key(KEY_BACKSPACE));
+    text_box_handle_event(&box, &app()->graphics, key(KEY_BACKSPACE));
     EXPECT_STREQ(box.text, "");
 }
 
@@ -183,14 +183,14 @@ TEST_F(TextBoxes, CapacityAndCutInsertions)
     }
     box.capacity = 4;
     strcpy(box.text, "xyz");
-    text_box_handle_event(&box, app(), text("ab"));
+    text_box_handle_event(&box, &app()->graphics, text("ab"));
     EXPECT_STREQ(box.text, "xyza");
 
     box.filter = filter_map_name;
     box.text[0] = 0;
-    text_box_handle_event(&box, app(), text("a~"));  // one bad character drops the event
+    text_box_handle_event(&box, &app()->graphics, text("a~"));  // one bad character drops the event
     EXPECT_STREQ(box.text, "");
-    text_box_handle_event(&box, app(), text("map_1"));
+    text_box_handle_event(&box, &app()->graphics, text("map_1"));
     EXPECT_STREQ(box.text, "map_");
 }
 
@@ -198,44 +198,44 @@ TEST_F(TextBoxes, OnlyAFocusedBoxTakesKeysAndText)
 {
     box.focused = false;
     strcpy(box.text, "abc");
-    text_box_handle_event(&box, app(), text("d"));
-    text_box_handle_event(&box, app(), key(KEY_BACKSPACE));
-    EXPECT_FALSE(text_box_handle_event(&box, app(), key(KEY_ENTER)));
+    text_box_handle_event(&box, &app()->graphics, text("d"));
+    text_box_handle_event(&box, &app()->graphics, key(KEY_BACKSPACE));
+    EXPECT_FALSE(text_box_handle_event(&box, &app()->graphics, key(KEY_ENTER)));
     EXPECT_STREQ(box.text, "abc");
 
     box.focused = true;
-    EXPECT_FALSE(text_box_handle_event(&box, app(), key(KEY_A)));
-    EXPECT_TRUE(text_box_handle_event(&box, app(), key(KEY_ENTER)));
+    EXPECT_FALSE(text_box_handle_event(&box, &app()->graphics, key(KEY_A)));
+    EXPECT_TRUE(text_box_handle_event(&box, &app()->graphics, key(KEY_ENTER)));
     EXPECT_FALSE(box.focused);
 }
 
 TEST_F(TextBoxes, AnyButtonFocusesInsideAndUnfocusesOutside)
 {
-    float height = 1.4f * TEXT_LINE_HEIGHT * app()->font.size;
+    float height = 1.4f * TEXT_LINE_HEIGHT * app()->graphics.font.size;
     for (uint8_t button : {MOUSE_LEFT, MOUSE_MIDDLE, MOUSE_RIGHT}) {
         SCOPED_TRACE(int(button));
         box.focused = false;
-        text_box_handle_event(&box, app(), press(0.3f, 0.5f + height / 2, button));
+        text_box_handle_event(&box, &app()->graphics, press(0.3f, 0.5f + height / 2, button));
         EXPECT_TRUE(box.focused);
-        text_box_handle_event(&box, app(), press(0.3f, 0.5f + height * 1.2f, button));
+        text_box_handle_event(&box, &app()->graphics, press(0.3f, 0.5f + height * 1.2f, button));
         EXPECT_FALSE(box.focused);
     }
     // centred: the rectangle is around `pos`, 0.3 wide when the width is 0
     box.centered = true;
     box.width = 0;
-    text_box_handle_event(&box, app(), press(0.2f - 0.14f, 0.5f, MOUSE_LEFT));
+    text_box_handle_event(&box, &app()->graphics, press(0.2f - 0.14f, 0.5f, MOUSE_LEFT));
     EXPECT_TRUE(box.focused);
-    text_box_handle_event(&box, app(), press(0.2f + 0.16f, 0.5f, MOUSE_LEFT));
+    text_box_handle_event(&box, &app()->graphics, press(0.2f + 0.16f, 0.5f, MOUSE_LEFT));
     EXPECT_FALSE(box.focused);
 }
 
 TEST_F(TextBoxes, ALongTextShowsItsEndBesideTheCursor)
 {
     strcpy(box.text, "a rather long text that will never fit in the box at all");
-    float width = text_width(&app()->font, box.text);
+    float width = text_width(&app()->graphics.font, box.text);
     ASSERT_GT(width, box.width);
     gl_spy_record();
-    text_box_draw(&box, app());
+    text_box_draw(&box, &app()->graphics, app()->input.mouse);
     gl_spy_stop();
     const std::vector<SpyVertex> &v = gl_spy().vertices;
     ASSERT_GT(v.size(), 8u);
@@ -256,7 +256,7 @@ TEST_F(TextBoxes, ALongTextShowsItsEndBesideTheCursor)
     box.text[0] = 0;
     box.placeholder = "Search";
     gl_spy_record();
-    text_box_draw(&box, app());
+    text_box_draw(&box, &app()->graphics, app()->input.mouse);
     gl_spy_stop();
     ASSERT_EQ(gl_spy().vertices.size(), 4u + 4 * strlen("Search"));
     EXPECT_FLOAT_EQ(gl_spy().vertices[4].color[3], 0.3f);

@@ -14,7 +14,7 @@ namespace {
 class TextLayout : public testing::Test {
 protected:
     void SetUp() override { host.frame(); }
-    const Font *font() { return &host.app()->font; }
+    const Font *font() { return &host.app()->graphics.font; }
     float width(const std::string &text) { return text_width(font(), text.c_str()); }
     // The lines a paragraph breaks into, as text_column_add walks it.
     std::vector<std::string> lines(const char *text, float w)
@@ -33,6 +33,7 @@ protected:
         } while (*p);
         return out;
     }
+    VertexBatch *batch() { return &host.app()->graphics.vertices; }
     TestHost host;
 };
 
@@ -80,29 +81,29 @@ TEST_F(TextLayout, LinesKeepTheWidth)
 
 TEST_F(TextLayout, ParagraphsKeepTheirPlaceWhileTheirInkIsClear)
 {
-    const Font *title = &host.app()->title_font;
+    const Font *title = &host.app()->graphics.title_font;
     TextInk title_ink = text_ink(title, "Quit?"), line_ink = text_ink(font(), "Press any key");
     ASSERT_GT(title_ink.above, 0);
     ASSERT_GT(line_ink.below, 0);
 
     // far enough apart: both where they asked
     TextColumn column = text_column(0.8f, 0);
-    EXPECT_FLOAT_EQ(text_column_add(&column, title, "Quit?", 0.55f, nullptr), 0.55f);
-    EXPECT_FLOAT_EQ(text_column_add(&column, font(), "Press any key", 0.45f, nullptr), 0.45f);
+    EXPECT_FLOAT_EQ(text_column_add(&column, nullptr, title, "Quit?", 0.55f, nullptr), 0.55f);
+    EXPECT_FLOAT_EQ(text_column_add(&column, nullptr, font(), "Press any key", 0.45f, nullptr), 0.45f);
     EXPECT_FLOAT_EQ(column.pushed, 0);
 
     // too close: the second moves down until its ink is TEXT_GAP under the first's
     column = text_column(0.8f, 0);
-    text_column_add(&column, font(), "Press any key", 0.45f, nullptr);
+    text_column_add(&column, nullptr, font(), "Press any key", 0.45f, nullptr);
     float bottom = column.ink_bottom;
-    float second = text_column_add(&column, font(), "Press any key", 0.44f, nullptr);
+    float second = text_column_add(&column, nullptr, font(), "Press any key", 0.44f, nullptr);
     float second_top = second - TEXT_LINE_HEIGHT * font()->size / 2 + line_ink.above;
     EXPECT_NEAR(bottom - second_top, TEXT_GAP, 1e-5f);
     EXPECT_GT(column.pushed, 0);
 
     // and a third keeps its distance to the second, pushed by as much
     float pushed = column.pushed;
-    float third = text_column_add(&column, font(), "Press any key", 0.3f, nullptr);
+    float third = text_column_add(&column, nullptr, font(), "Press any key", 0.3f, nullptr);
     EXPECT_NEAR(third, 0.3f - pushed, 1e-5f);
 }
 
@@ -110,11 +111,11 @@ TEST_F(TextLayout, AWrappedParagraphPushesWhatFollows)
 {
     const char *message = "one two three four five six seven";
     TextColumn column = text_column(0.8f, width("one two three") + 0.001f);
-    EXPECT_FLOAT_EQ(text_column_add(&column, font(), message, 0.45f, nullptr), 0.45f);
+    EXPECT_FLOAT_EQ(text_column_add(&column, nullptr, font(), message, 0.45f, nullptr), 0.45f);
     float last = column.last_centre;
     EXPECT_LT(last, 0.45f);
     // the next line stands as far below the last one as it was placed below the first
-    EXPECT_NEAR(text_column_add(&column, font(), "after", 0.4f, nullptr), last - 0.05f, 1e-5f);
+    EXPECT_NEAR(text_column_add(&column, nullptr, font(), "after", 0.4f, nullptr), last - 0.05f, 1e-5f);
 
     // drawn: each line centred, one after the other; a line starts where
     // the glyphs go back to the left
@@ -123,7 +124,7 @@ TEST_F(TextLayout, AWrappedParagraphPushesWhatFollows)
     gl_spy_record();
     column = text_column(0.8f, w);
     const float RED[4] = {1, 0, 0, 1};
-    text_column_add(&column, font(), message, 0.45f, RED);
+    text_column_add(&column, batch(), font(), message, 0.45f, RED);
     gl_spy_stop();
     std::vector<float> starts;
     float previous = 1e9f;

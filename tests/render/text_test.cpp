@@ -8,19 +8,20 @@ namespace {
 class Text : public testing::Test {
 protected:
     void SetUp() override { host.frame(); }
-    const Font *font() { return &host.app()->title_font; }
+    const Font *font() { return &host.app()->graphics.title_font; }
     // Draws one line inside a quad batch and returns what reached GL.
     std::vector<SpyVertex> drawn(const char *text, float x, float y, float clip_left, float *pen = nullptr)
     {
         gl_spy_record();
-        textured_batch_begin(font()->texture);
-        float end = draw_text(font(), text, &x, &y, true, clip_left);
-        textured_batch_end();
+        textured_batch_begin(batch(), font()->texture);
+        float end = draw_text(batch(), font(), text, &x, &y, clip_left);
+        textured_batch_end(batch());
         gl_spy_stop();
         if (pen)
             *pen = end;
         return gl_spy().vertices;
     }
+    VertexBatch *batch() { return &host.app()->graphics.vertices; }
     TestHost host;
 };
 
@@ -63,7 +64,7 @@ TEST_F(Text, MeasuringMakesNoGlCallAndKeepsY)
 {
     gl_spy_record();
     float x = 0.25f, y = 0.4f;
-    float end = draw_text(font(), "Measure me", &x, &y, false, 0);
+    float end = draw_text(nullptr, font(), "Measure me", &x, &y, 0);
     gl_spy_stop();
     EXPECT_TRUE(gl_spy().vertices.empty());
     EXPECT_EQ(gl_spy().batches, 0);
@@ -126,12 +127,12 @@ TEST_F(Text, CentredLineWiderThanTheWindowIsCutAtTheLeftEdge)
 {
     std::string wide(200, 'W');
     float width = text_width(font(), wide.c_str());
-    float aspect = host.app()->aspect;
+    float aspect = host.app()->graphics.aspect;
     ASSERT_GT(width, aspect);
     gl_spy_record();
-    textured_batch_begin(font()->texture);
-    float end = draw_text_centered(font(), wide.c_str(), Vec2{aspect / 2, 0.5f});
-    textured_batch_end();
+    textured_batch_begin(batch(), font()->texture);
+    float end = draw_text_centered(batch(), font(), wide.c_str(), Vec2{aspect / 2, 0.5f});
+    textured_batch_end(batch());
     gl_spy_stop();
     const std::vector<SpyVertex> &v = gl_spy().vertices;
     ASSERT_FALSE(v.empty());
@@ -151,11 +152,11 @@ TEST(TextWithoutFont, MeasuresZeroAndDrawsNothing)
     testing::internal::CaptureStdout();
     host.frame();
     testing::internal::GetCapturedStdout();
-    const Font *font = &host.app()->font;
+    const Font *font = &host.app()->graphics.font;
     EXPECT_EQ(font->data, nullptr);
     float x = 0.3f, y = 0.5f;
     gl_spy_record();
-    EXPECT_EQ(draw_text(font, "Hello", &x, &y, true, 0), 0.3f);
+    EXPECT_EQ(draw_text(&host.app()->graphics.vertices, font, "Hello", &x, &y, 0), 0.3f);
     gl_spy_stop();
     EXPECT_TRUE(gl_spy().vertices.empty());
 }

@@ -21,70 +21,76 @@ bool immediate_mode;
 }  // namespace
 
 // The module's own entry points and the stand-ins, under their linker names.
-void real_vertex_begin(uint32_t mode) asm("__real__Z12vertex_beginj");
-void real_vertex_end() asm("__real__Z10vertex_endv");
-void real_vertex_color(float r, float g, float b, float a) asm("__real__Z12vertex_colorffff");
-void real_vertex_texcoord(float u, float v) asm("__real__Z15vertex_texcoordff");
-void real_vertex_attrib(const GlProcs *gl, int32_t location, float value) asm("__real__Z13vertex_attribPK7GlProcsif");
-void real_vertex_pos(float x, float y) asm("__real__Z10vertex_posff");
-void real_textured_batch_begin(uint32_t texture) asm("__real__Z20textured_batch_beginj");
-void real_textured_batch_end() asm("__real__Z18textured_batch_endv");
+void real_vertex_begin(VertexBatch *b, uint32_t mode) asm("__real__Z12vertex_beginP11VertexBatchj");
+void real_vertex_end(VertexBatch *b) asm("__real__Z10vertex_endP11VertexBatch");
+void real_vertex_color(VertexBatch *b, float r, float g, float bl, float a)
+    asm("__real__Z12vertex_colorP11VertexBatchffff");
+void real_vertex_texcoord(VertexBatch *b, float u, float v) asm("__real__Z15vertex_texcoordP11VertexBatchff");
+void real_vertex_attrib(VertexBatch *b, const GlProcs *gl, int32_t location, float value)
+    asm("__real__Z13vertex_attribP11VertexBatchPK7GlProcsif");
+void real_vertex_pos(VertexBatch *b, float x, float y) asm("__real__Z10vertex_posP11VertexBatchff");
+void real_textured_batch_begin(VertexBatch *b, uint32_t texture)
+    asm("__real__Z20textured_batch_beginP11VertexBatchj");
+void real_textured_batch_end(VertexBatch *b) asm("__real__Z18textured_batch_endP11VertexBatch");
 
-void wrap_vertex_begin(uint32_t mode) asm("__wrap__Z12vertex_beginj");
-void wrap_vertex_end() asm("__wrap__Z10vertex_endv");
-void wrap_vertex_color(float r, float g, float b, float a) asm("__wrap__Z12vertex_colorffff");
-void wrap_vertex_texcoord(float u, float v) asm("__wrap__Z15vertex_texcoordff");
-void wrap_vertex_attrib(const GlProcs *gl, int32_t location, float value) asm("__wrap__Z13vertex_attribPK7GlProcsif");
-void wrap_vertex_pos(float x, float y) asm("__wrap__Z10vertex_posff");
-void wrap_textured_batch_begin(uint32_t texture) asm("__wrap__Z20textured_batch_beginj");
-void wrap_textured_batch_end() asm("__wrap__Z18textured_batch_endv");
+void wrap_vertex_begin(VertexBatch *b, uint32_t mode) asm("__wrap__Z12vertex_beginP11VertexBatchj");
+void wrap_vertex_end(VertexBatch *b) asm("__wrap__Z10vertex_endP11VertexBatch");
+void wrap_vertex_color(VertexBatch *b, float r, float g, float bl, float a)
+    asm("__wrap__Z12vertex_colorP11VertexBatchffff");
+void wrap_vertex_texcoord(VertexBatch *b, float u, float v) asm("__wrap__Z15vertex_texcoordP11VertexBatchff");
+void wrap_vertex_attrib(VertexBatch *b, const GlProcs *gl, int32_t location, float value)
+    asm("__wrap__Z13vertex_attribP11VertexBatchPK7GlProcsif");
+void wrap_vertex_pos(VertexBatch *b, float x, float y) asm("__wrap__Z10vertex_posP11VertexBatchff");
+void wrap_textured_batch_begin(VertexBatch *b, uint32_t texture)
+    asm("__wrap__Z20textured_batch_beginP11VertexBatchj");
+void wrap_textured_batch_end(VertexBatch *b) asm("__wrap__Z18textured_batch_endP11VertexBatch");
 
-void wrap_vertex_begin(uint32_t mode)
+void wrap_vertex_begin(VertexBatch *b, uint32_t mode)
 {
-    immediate_mode ? glBegin(mode) : real_vertex_begin(mode);
+    immediate_mode ? glBegin(mode) : real_vertex_begin(b, mode);
 }
 
-void wrap_vertex_end()
+void wrap_vertex_end(VertexBatch *b)
 {
-    immediate_mode ? glEnd() : real_vertex_end();
+    immediate_mode ? glEnd() : real_vertex_end(b);
 }
 
-void wrap_vertex_color(float r, float g, float b, float a)
+void wrap_vertex_color(VertexBatch *b, float r, float g, float bl, float a)
 {
-    immediate_mode ? glColor4f(r, g, b, a) : real_vertex_color(r, g, b, a);
+    immediate_mode ? glColor4f(r, g, bl, a) : real_vertex_color(b, r, g, bl, a);
 }
 
-void wrap_vertex_texcoord(float u, float v)
+void wrap_vertex_texcoord(VertexBatch *b, float u, float v)
 {
-    immediate_mode ? glTexCoord2f(u, v) : real_vertex_texcoord(u, v);
+    immediate_mode ? glTexCoord2f(u, v) : real_vertex_texcoord(b, u, v);
 }
 
-void wrap_vertex_attrib(const GlProcs *gl, int32_t location, float value)
+void wrap_vertex_attrib(VertexBatch *b, const GlProcs *gl, int32_t location, float value)
 {
     if (!immediate_mode)
-        real_vertex_attrib(gl, location, value);
+        real_vertex_attrib(b, gl, location, value);
     else if (location > 0)
         gl->VertexAttrib1f(uint32_t(location), value);
 }
 
-void wrap_vertex_pos(float x, float y)
+void wrap_vertex_pos(VertexBatch *b, float x, float y)
 {
-    immediate_mode ? glVertex2f(x, y) : real_vertex_pos(x, y);
+    immediate_mode ? glVertex2f(x, y) : real_vertex_pos(b, x, y);
 }
 
-void wrap_textured_batch_begin(uint32_t texture)
+void wrap_textured_batch_begin(VertexBatch *b, uint32_t texture)
 {
     if (!immediate_mode)
-        return real_textured_batch_begin(texture);
+        return real_textured_batch_begin(b, texture);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBegin(GL_QUADS);
 }
 
-void wrap_textured_batch_end()
+void wrap_textured_batch_end(VertexBatch *b)
 {
     if (!immediate_mode)
-        return real_textured_batch_end();
+        return real_textured_batch_end(b);
     glEnd();
     glDisable(GL_TEXTURE_2D);
 }
@@ -104,8 +110,9 @@ void game_frames(TestHost &host, const char *map, int steps)
 {
     AppState *app = host.app();
     app->game.mode = MODE_HOT_SEAT;
-    ASSERT_EQ(map_load(app, &app->game, map, true, SCREEN_MAIN_MENU), 1) << map;
-    app->label_colors = 1;
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, map, &status), MAP_LOADED) << map;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_GAME;
     Game *game = &app->game;
     for (uint32_t i = 0; i < game->zelk_count && game->action_counts[0] < 12; i++) {
@@ -132,7 +139,8 @@ void editor_frames(TestHost &host, bool open_prompt)
     editor_start(app);
     app->screen = SCREEN_EDITOR;
     host.frame();
-    ASSERT_EQ(map_load(app, &app->game, "Fortress", true, SCREEN_EDITOR), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, "Fortress", &status), MAP_LOADED);
     host.press(KEY_2);
     host.frame();
     Vec2 hex = hex_center(3, 4, app->game.hex_size, Vec2{app->game.view_x, app->game.view_y});
@@ -142,7 +150,7 @@ void editor_frames(TestHost &host, bool open_prompt)
         host.press(KEY_O);
         host.frame();
         host.release(KEY_LCTRL);
-        host.move(app->aspect / 2, 0.6f);
+        host.move(app->graphics.aspect / 2, 0.6f);
     }
     host.frames(2);
 }
@@ -156,17 +164,17 @@ void worst_board_frames(TestHost &host)
     worst_board_queue_actions(&app->game);
     app->game.turn_state = TURN_RESOLVING;
     app->game.controlled_player = NO_PLAYER;
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_GAME;
     host.move(0.9f, 0.5f);
     host.frames(2, 0);
 }
 
-void triangle(float x, float y, float size)
+void triangle(VertexBatch *b, float x, float y, float size)
 {
-    vertex_pos(x, y);
-    vertex_pos(x + size, y);
-    vertex_pos(x, y + size);
+    vertex_pos(b, x, y);
+    vertex_pos(b, x + size, y);
+    vertex_pos(b, x, y + size);
 }
 
 // What the screens happen not to do today but the module's calls allow:
@@ -175,52 +183,53 @@ void triangle(float x, float y, float size)
 void state_across_batches(TestHost &host)
 {
     host.frame();
-    AppState *app = host.app();
-    vertex_color(0.9f, 0.2f, 0.1f, 0.8f);  // before the batch
-    vertex_begin(GL_TRIANGLES);
-    triangle(0.1f, 0.1f, 0.2f);
-    vertex_color(0.1f, 0.9f, 0.3f, 0.5f);
-    triangle(0.2f, 0.15f, 0.2f);
-    vertex_end();
-    vertex_begin(GL_QUADS);  // the last colour holds
-    vertex_pos(0.4f, 0.1f);
-    vertex_pos(0.6f, 0.1f);
-    vertex_color(0.2f, 0.3f, 1, 1);
-    vertex_pos(0.6f, 0.3f);
-    vertex_pos(0.4f, 0.3f);
-    vertex_pos(0.7f, 0.1f);  // a quad never finished
-    vertex_end();
-    vertex_begin(GL_LINES);
-    vertex_end();
+    Graphics *g = &host.app()->graphics;
+    VertexBatch *b = &g->vertices;
+    vertex_color(b, 0.9f, 0.2f, 0.1f, 0.8f);  // before the batch
+    vertex_begin(b, GL_TRIANGLES);
+    triangle(b, 0.1f, 0.1f, 0.2f);
+    vertex_color(b, 0.1f, 0.9f, 0.3f, 0.5f);
+    triangle(b, 0.2f, 0.15f, 0.2f);
+    vertex_end(b);
+    vertex_begin(b, GL_QUADS);  // the last colour holds
+    vertex_pos(b, 0.4f, 0.1f);
+    vertex_pos(b, 0.6f, 0.1f);
+    vertex_color(b, 0.2f, 0.3f, 1, 1);
+    vertex_pos(b, 0.6f, 0.3f);
+    vertex_pos(b, 0.4f, 0.3f);
+    vertex_pos(b, 0.7f, 0.1f);  // a quad never finished
+    vertex_end(b);
+    vertex_begin(b, GL_LINES);
+    vertex_end(b);
 
-    const Sprite &zelk = app->sprites[SPRITE_ZELK];
-    textured_batch_begin(app->sprite_sheet.texture);
-    vertex_color(1, 1, 1, 1);
-    sprite_draw(app, SPRITE_ZELK, Vec2{0.1f, 0.4f}, Vec2{0.3f, 0.3f});
-    vertex_texcoord(zelk.u + zelk.du / 2, zelk.v + zelk.dv / 2);  // after the last position
-    textured_batch_end();
-    textured_batch_begin(app->sprite_sheet.texture);  // the last texture coordinate holds
-    triangle(0.5f, 0.4f, 0.2f);
-    vertex_pos(0.6f, 0.7f);
-    textured_batch_end();
+    const Sprite &zelk = g->sprites[SPRITE_ZELK];
+    textured_batch_begin(b, g->sprite_sheet.texture);
+    vertex_color(b, 1, 1, 1, 1);
+    sprite_draw(g, SPRITE_ZELK, Vec2{0.1f, 0.4f}, Vec2{0.3f, 0.3f});
+    vertex_texcoord(b, zelk.u + zelk.du / 2, zelk.v + zelk.dv / 2);  // after the last position
+    textured_batch_end(b);
+    textured_batch_begin(b, g->sprite_sheet.texture);  // the last texture coordinate holds
+    triangle(b, 0.5f, 0.4f, 0.2f);
+    vertex_pos(b, 0.6f, 0.7f);
+    textured_batch_end(b);
 
-    program_use(app, app->hex_program, app->hex_transform);
-    vertex_attrib(&app->gl, app->hex_v_bias, 0.6f);  // outside any batch
-    vertex_begin(GL_TRIANGLES);                        // no attribute of its own
-    vertex_color(0.8f, 0.6f, 0.2f, 1);
-    triangle(0.8f, 0.4f, 0.2f);
-    vertex_end();
-    vertex_begin(GL_TRIANGLES);
-    triangle(0.8f, 0.1f, 0.2f);  // before the attribute is set in this batch
-    vertex_attrib(&app->gl, app->hex_v_bias, 1);
-    triangle(0.9f, 0.2f, 0.2f);
-    vertex_attrib(&app->gl, app->hex_v_bias, 0.25f);
-    triangle(1.0f, 0.1f, 0.2f);
-    vertex_end();
-    vertex_begin(GL_TRIANGLES);  // the batch before left its last value
-    triangle(1.0f, 0.4f, 0.2f);
-    vertex_end();
-    app->gl.UseProgram(0);
+    program_use(g, g->hex_program, g->hex_transform);
+    vertex_attrib(b, &g->gl, g->hex_v_bias, 0.6f);  // outside any batch
+    vertex_begin(b, GL_TRIANGLES);                   // no attribute of its own
+    vertex_color(b, 0.8f, 0.6f, 0.2f, 1);
+    triangle(b, 0.8f, 0.4f, 0.2f);
+    vertex_end(b);
+    vertex_begin(b, GL_TRIANGLES);
+    triangle(b, 0.8f, 0.1f, 0.2f);  // before the attribute is set in this batch
+    vertex_attrib(b, &g->gl, g->hex_v_bias, 1);
+    triangle(b, 0.9f, 0.2f, 0.2f);
+    vertex_attrib(b, &g->gl, g->hex_v_bias, 0.25f);
+    triangle(b, 1.0f, 0.1f, 0.2f);
+    vertex_end(b);
+    vertex_begin(b, GL_TRIANGLES);  // the batch before left its last value
+    triangle(b, 1.0f, 0.4f, 0.2f);
+    vertex_end(b);
+    g->gl.UseProgram(0);
     glFinish();
 }
 
@@ -239,11 +248,11 @@ const Scene kScenes[] = {
      }},
     {"MapSelectionWithPreviewAndSearch",
      [](TestHost &h) {
-         h.app()->show_previews = 1;
+         h.app()->settings.show_previews = 1;
          h.app()->screen = SCREEN_SELECT_MAP;
          h.frame();
          h.type("r");
-         menu_frames(h, SCREEN_SELECT_MAP, h.app()->aspect / 2, 0.7f);
+         menu_frames(h, SCREEN_SELECT_MAP, h.app()->graphics.aspect / 2, 0.7f);
      }},
     {"BigBattle", [](TestHost &h) { game_frames(h, "Big Battle", 0); }},
     {"BoulderField", [](TestHost &h) { game_frames(h, "Boulder Field", 0); }},

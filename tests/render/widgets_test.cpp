@@ -42,19 +42,20 @@ protected:
         host.frame();
     }
     AppState *app() { return host.app(); }
+    VertexBatch *batch() { return &host.app()->graphics.vertices; }
     void mouse_at(float x, float y)
     {
-        app()->mouse_x = x;
-        app()->mouse_y = y;
+        app()->input.mouse.x = x;
+        app()->input.mouse.y = y;
     }
     PlatformEvent press(float x, float y, uint8_t button) { return mouse_press(host, x, y, button); }
     // The colour the button's label was drawn in.
     std::vector<float> drawn_color(const Button &button)
     {
         gl_spy_record();
-        textured_batch_begin(app()->font.texture);
-        button_draw(&button, app());
-        textured_batch_end();
+        textured_batch_begin(batch(), app()->graphics.font.texture);
+        button_draw(&button, &app()->graphics, app()->input.mouse);
+        textured_batch_end(batch());
         gl_spy_stop();
         if (gl_spy().vertices.empty()) {
             ADD_FAILURE() << "nothing drawn";
@@ -94,7 +95,7 @@ TEST_F(Widgets, ButtonColours)
         button.disabled = c.disabled;
         for (int i = 0; i < 4; i++)
             button.color[i] = c.color[i];
-        Vec2 size = button_size(&button, app());
+        Vec2 size = button_size(&button, &app()->graphics);
         if (c.hovered)
             mouse_at(0.3f + size.x / 2, 0.5f + size.y / 2);
         else
@@ -110,19 +111,19 @@ TEST_F(Widgets, OnlyALeftPressOnAnEnabledButtonClicks)
     Button button = {};
     button.text = "Big";
     button.pos = Vec2{0.5f, 0.7f};
-    Vec2 size = button_size(&button, app());
-    EXPECT_FLOAT_EQ(size.y, TEXT_LINE_HEIGHT * app()->font.size);
-    EXPECT_FLOAT_EQ(size.x, text_width(&app()->font, "Big"));
+    Vec2 size = button_size(&button, &app()->graphics);
+    EXPECT_FLOAT_EQ(size.y, TEXT_LINE_HEIGHT * app()->graphics.font.size);
+    EXPECT_FLOAT_EQ(size.x, text_width(&app()->graphics.font, "Big"));
     float x = 0.5f + size.x / 2, y = 0.7f + size.y / 2;
-    EXPECT_TRUE(button_clicked(&button, app(), press(x, y, MOUSE_LEFT)));
-    EXPECT_FALSE(button_clicked(&button, app(), press(x, y, MOUSE_RIGHT)));
-    EXPECT_FALSE(button_clicked(&button, app(), press(x, y, MOUSE_MIDDLE)));
-    EXPECT_FALSE(button_clicked(&button, app(), press(0.5f + size.x + 0.01f, y, MOUSE_LEFT)));
+    EXPECT_TRUE(button_clicked(&button, &app()->graphics, press(x, y, MOUSE_LEFT)));
+    EXPECT_FALSE(button_clicked(&button, &app()->graphics, press(x, y, MOUSE_RIGHT)));
+    EXPECT_FALSE(button_clicked(&button, &app()->graphics, press(x, y, MOUSE_MIDDLE)));
+    EXPECT_FALSE(button_clicked(&button, &app()->graphics, press(0.5f + size.x + 0.01f, y, MOUSE_LEFT)));
     PlatformEvent up = press(x, y, MOUSE_LEFT);
     up.kind = EVENT_MOUSE_UP;
-    EXPECT_FALSE(button_clicked(&button, app(), up));
+    EXPECT_FALSE(button_clicked(&button, &app()->graphics, up));
     button.disabled = true;
-    EXPECT_FALSE(button_clicked(&button, app(), press(x, y, MOUSE_LEFT)));
+    EXPECT_FALSE(button_clicked(&button, &app()->graphics, press(x, y, MOUSE_LEFT)));
 
     // a centred sprite button: its rectangle is around `pos`
     Button arrow = {};
@@ -130,8 +131,8 @@ TEST_F(Widgets, OnlyALeftPressOnAnEnabledButtonClicks)
     arrow.sprite_size = Vec2{0.04f, 0.04f};
     arrow.pos = Vec2{0.5f, 0.5f};
     arrow.centered = true;
-    EXPECT_TRUE(button_clicked(&arrow, app(), press(0.485f, 0.485f, MOUSE_LEFT)));
-    EXPECT_FALSE(button_clicked(&arrow, app(), press(0.525f, 0.5f, MOUSE_LEFT)));
+    EXPECT_TRUE(button_clicked(&arrow, &app()->graphics, press(0.485f, 0.485f, MOUSE_LEFT)));
+    EXPECT_FALSE(button_clicked(&arrow, &app()->graphics, press(0.525f, 0.5f, MOUSE_LEFT)));
 }
 
 TEST_F(Widgets, CheckboxTintAndLabelPlace)
@@ -142,9 +143,9 @@ TEST_F(Widgets, CheckboxTintAndLabelPlace)
     for (bool hovered : {false, true}) {
         mouse_at(hovered ? 0.03f : 0.06f, 0.82f);
         gl_spy_record();
-        textured_batch_begin(app()->sprite_sheet.texture);
-        checkbox_draw(&box, app());
-        textured_batch_end();
+        textured_batch_begin(batch(), app()->graphics.sprite_sheet.texture);
+        checkbox_draw(&box, &app()->graphics, app()->input.mouse);
+        textured_batch_end(batch());
         gl_spy_stop();
         ASSERT_EQ(gl_spy().vertices.size(), 4u);
         for (int i = 0; i < 4; i++)
@@ -154,29 +155,29 @@ TEST_F(Widgets, CheckboxTintAndLabelPlace)
     }
     // the label's line centred on the box, 0.01 to its right
     gl_spy_record();
-    textured_batch_begin(app()->font.texture);
-    checkbox_draw_label(&box, app(), "I");
-    textured_batch_end();
+    textured_batch_begin(batch(), app()->graphics.font.texture);
+    checkbox_draw_label(&box, &app()->graphics, "I");
+    textured_batch_end(batch());
     gl_spy_stop();
     ASSERT_EQ(gl_spy().vertices.size(), 4u);
     EXPECT_NEAR(gl_spy().vertices[0].x, 0.06f, 0.01f);
-    float line = TEXT_LINE_HEIGHT * app()->font.size;
+    float line = TEXT_LINE_HEIGHT * app()->graphics.font.size;
     float baseline = 0.8f + (0.04f - line) / 2;
     EXPECT_NEAR(gl_spy().vertices[3].y, baseline, 2.0f / float(host.height()));
 }
 
 TEST_F(Widgets, RotatedSpriteTurnsClockwise)
 {
-    const Sprite &s = app()->sprites[SPRITE_ARROW];
+    const Sprite &s = app()->graphics.sprites[SPRITE_ARROW];
     ASSERT_GT(s.du, 0);
     // where the picture's lower-left and upper-right texels land, by quarter turns
     const Vec2 lower_left_lands[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int32_t q = 0; q < 4; q++) {
         SCOPED_TRACE(q);
         gl_spy_record();
-        textured_batch_begin(app()->sprite_sheet.texture);
-        sprite_draw_rotated(app(), SPRITE_ARROW, q, Vec2{0, 0}, Vec2{1, 1});
-        textured_batch_end();
+        textured_batch_begin(batch(), app()->graphics.sprite_sheet.texture);
+        sprite_draw_rotated(&app()->graphics, SPRITE_ARROW, q, Vec2{0, 0}, Vec2{1, 1});
+        textured_batch_end(batch());
         gl_spy_stop();
         const std::vector<SpyVertex> &v = gl_spy().vertices;
         ASSERT_EQ(v.size(), 4u);
@@ -211,9 +212,9 @@ TEST_F(Widgets, RectOutlineIsAPinwheelCoveringTheRingOnce)
 {
     const float x = 0.2f, y = 0.3f, w = 0.4f, h = 0.25f, t = 0.01f;
     gl_spy_record();
-    vertex_begin(GL_QUADS);
-    draw_rect_outline(x, y, w, h, t);
-    vertex_end();
+    vertex_begin(batch(), GL_QUADS);
+    draw_rect_outline(batch(), x, y, w, h, t);
+    vertex_end(batch());
     gl_spy_stop();
     const std::vector<SpyVertex> &v = gl_spy().vertices;
     ASSERT_EQ(v.size(), 16u);

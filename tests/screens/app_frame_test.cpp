@@ -79,7 +79,7 @@ void game_won(AppState *app)
     app->link.server = FAKE_SERVER;
     app->link.client = FAKE_CLIENT;
 }
-void error_to_join(AppState *app) { app->error_return_screen = SCREEN_JOIN; }
+void error_to_join(AppState *app) { app->error.return_screen = SCREEN_JOIN; }
 
 const BackCase kBack[] = {
     {"main menu", SCREEN_MAIN_MENU, nothing, SCREEN_MAIN_MENU, true, false, ""},
@@ -113,14 +113,14 @@ TEST_F(Frame, EscapeOnEveryScreen)
         host.platform().quit = 0;
         app()->screen = c.screen;
         c.prepare(app());
-        strcpy(app()->status_text, "a message");
+        strcpy(app()->status.text, "a message");
 
         escape();
         EXPECT_EQ(app()->screen, c.want_screen);
         EXPECT_EQ(host.platform().quit != 0, c.want_quit);
         EXPECT_EQ(app()->quit_prompt != 0, c.want_prompt);
         EXPECT_EQ(closed, c.want_closed);
-        EXPECT_STREQ(app()->status_text, "");  // Escape clears the status line
+        EXPECT_STREQ(app()->status.text, "");  // Escape clears the status line
     }
     // the editor's first Escape closes the dialog and drops the tool at once
     app()->screen = SCREEN_EDITOR;
@@ -212,19 +212,19 @@ TEST_F(Frame, TheKeyThatClosesThePromptDoesOnlyThat)
 TEST_F(Frame, TheTextOfTheClosingKeyIsNotTyped)
 {
     app()->screen = SCREEN_SELECT_MAP;
-    app()->search_box.focused = true;
+    app()->picker.search_box.focused = true;
     app()->quit_prompt = 1;
     host.key_down(KEY_A);
     host.type("a");
     host.key_up(KEY_A);
     host.frame();
     EXPECT_FALSE(app()->quit_prompt);
-    EXPECT_STREQ(app()->search_box.text, "");
+    EXPECT_STREQ(app()->picker.search_box.text, "");
     host.key_down(KEY_B);
     host.type("b");
     host.key_up(KEY_B);
     host.frame();
-    EXPECT_STREQ(app()->search_box.text, "b");
+    EXPECT_STREQ(app()->picker.search_box.text, "b");
 }
 
 TEST_F(Frame, EscapeTwiceFromTheEditorPrompt)
@@ -249,7 +249,7 @@ TEST_F(Frame, CtrlFFlipsTheWindowNotTheSetting)
     host.press(KEY_F);
     host.frame();
     EXPECT_EQ(host.platform().fullscreen, 0);
-    EXPECT_EQ(app()->fullscreen, 1);
+    EXPECT_EQ(app()->settings.fullscreen, 1);
     host.press(KEY_F);
     host.frame();
     EXPECT_EQ(host.platform().fullscreen, 1);
@@ -360,8 +360,8 @@ TEST_F(Frame, ModifiersCountWhereTheyStandInTheQueue)
                 EXPECT_EQ(host.platform().events[i].mouse.button, c.want_button);
             }
         }
-        // the frame's flags say how it ended
-        EXPECT_EQ(app()->ctrl_down, c.held_after);
+        // the modifiers the next frame starts from say how it ended
+        EXPECT_EQ((app()->input.modifier_keys_held & 3) != 0, c.held_after);
         memset(host.platform().key_down, 0, KEY_COUNT);
         host.frame();
     }
@@ -398,8 +398,8 @@ TEST_F(Frame, AWindowWithoutHeightWaits)
     host.frame();
     show_status(app(), STATUS_RED, "Out of points.");
     host.frame(0.5);
-    float status_time = app()->status_time;
-    float baked = app()->font.baked_height;
+    float status_time = app()->status.time;
+    float baked = app()->graphics.font.baked_height;
     for (int height : {0, 0, 0}) {
         host.report_window_size(1280, height);
         host.press(KEY_SPACE);
@@ -408,15 +408,15 @@ TEST_F(Frame, AWindowWithoutHeightWaits)
     }
     host.report_window_size(0, 720);
     host.frame(0.5);
-    EXPECT_FLOAT_EQ(app()->status_time, status_time);
-    EXPECT_FLOAT_EQ(app()->font.baked_height, baked);
+    EXPECT_FLOAT_EQ(app()->status.time, status_time);
+    EXPECT_FLOAT_EQ(app()->graphics.font.baked_height, baked);
     EXPECT_EQ(app()->game.controlled_player, 0);
     EXPECT_FALSE(app()->quit_prompt);
     EXPECT_EQ(app()->screen, SCREEN_GAME);
 
     host.report_window_size(1280, 720);
     host.frame(0.5);
-    EXPECT_FLOAT_EQ(app()->status_time, status_time + 0.5f);
+    EXPECT_FLOAT_EQ(app()->status.time, status_time + 0.5f);
     EXPECT_GT(host.pixel_at(0.05f, 0.95f).b, 200) << "player 1's square is drawn again";
 }
 
@@ -429,20 +429,20 @@ TEST(FrameFirst, AFirstFrameWithoutHeightLeavesTheSetUpForLater)
     host.report_window_size(1280, 720);
     host.frame();
     EXPECT_TRUE(host.app()->initialized);
-    EXPECT_FLOAT_EQ(host.app()->font.baked_height, 720);
+    EXPECT_FLOAT_EQ(host.app()->graphics.font.baked_height, 720);
 }
 
 TEST_F(Frame, StatusLineLivesTwoAndAHalfSeconds)
 {
     show_status(app(), STATUS_RED, "Out of %s.", "points");
-    EXPECT_STREQ(app()->status_text, "Out of points.");
+    EXPECT_STREQ(app()->status.text, "Out of points.");
     host.frames(19, 0.125);  // 2.375 s
-    EXPECT_STREQ(app()->status_text, "Out of points.");
+    EXPECT_STREQ(app()->status.text, "Out of points.");
     host.frame(0.125);
-    EXPECT_STREQ(app()->status_text, "");
+    EXPECT_STREQ(app()->status.text, "");
 
     show_status(app(), STATUS_RED, "%0300d", 7);  // cut to 255 characters
-    EXPECT_EQ(strlen(app()->status_text), 255u);
+    EXPECT_EQ(strlen(app()->status.text), 255u);
 }
 
 TEST_F(Frame, ErrorScreenReturnsWhereItWasTold)
@@ -450,8 +450,8 @@ TEST_F(Frame, ErrorScreenReturnsWhereItWasTold)
     app()->screen = SCREEN_SELECT_MAP;
     show_error(app(), SCREEN_SELECT_MAP, true, "Map too %s (size: %lu).", "large", 100000ul);
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Map too large (size: 100000).");
-    EXPECT_TRUE(app()->error_internal);
+    EXPECT_STREQ(app()->error.text, "Map too large (size: 100000).");
+    EXPECT_TRUE(app()->error.internal);
     host.frame();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
     escape();
@@ -459,7 +459,7 @@ TEST_F(Frame, ErrorScreenReturnsWhereItWasTold)
 
     std::string long_text(3000, 'x');
     show_error(app(), SCREEN_MAIN_MENU, false, "%s", long_text.c_str());
-    EXPECT_EQ(strlen(app()->error_text), 2047u);
+    EXPECT_EQ(strlen(app()->error.text), 2047u);
 }
 
 TEST_F(Frame, MouseAndWindowAreCopiedInWindowHeightUnits)
@@ -467,12 +467,12 @@ TEST_F(Frame, MouseAndWindowAreCopiedInWindowHeightUnits)
     host.move(0.5f, 0.25f);
     host.platform().dt = 0.02;
     host.frame(0.02);
-    EXPECT_EQ(app()->window_width, 1280);
-    EXPECT_EQ(app()->window_height, 720);
-    EXPECT_FLOAT_EQ(app()->aspect, 1280.0f / 720.0f);
-    EXPECT_FLOAT_EQ(app()->mouse_x, 360.0f / 720.0f);
-    EXPECT_FLOAT_EQ(app()->mouse_y, 180.0f / 720.0f);
-    EXPECT_FLOAT_EQ(app()->dt, 0.02f);
+    EXPECT_EQ(app()->graphics.window_width, 1280);
+    EXPECT_EQ(app()->graphics.window_height, 720);
+    EXPECT_FLOAT_EQ(app()->graphics.aspect, 1280.0f / 720.0f);
+    EXPECT_FLOAT_EQ(app()->input.mouse.x, 360.0f / 720.0f);
+    EXPECT_FLOAT_EQ(app()->input.mouse.y, 180.0f / 720.0f);
+    EXPECT_FLOAT_EQ(app()->input.dt, 0.02f);
     EXPECT_EQ(app()->scratch.top, 0u);
 }
 

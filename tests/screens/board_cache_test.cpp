@@ -24,7 +24,7 @@ public:
     Session(bool plain, const std::vector<std::vector<uint8_t>> *reference)
         : host_(options()), reference_(reference)
     {
-        host_.app()->caches.plain = plain;
+        host_.app()->graphics.caches.plain = plain;
         host_.frame();  // the set-up, and the maps folder seeded
     }
 
@@ -63,7 +63,7 @@ private:
     // a pixel further than one past their box.
     void all_within_drawn(const std::vector<uint8_t> &pixels)
     {
-        ScreenBox drawn = vertex_drawn();
+        ScreenBox drawn = vertex_drawn(&host_.app()->graphics.vertices);
         int w = host_.width(), h = host_.height();
         float margin = 2.0f / float(h);
         size_t outside = 0;
@@ -126,9 +126,10 @@ const Zelk *first_zelk_of(const Game *game, uint8_t player)
 void game_start(Session &s, const char *map, bool labels)
 {
     AppState *app = s.app();
-    app->label_colors = labels;
+    app->settings.label_colors = labels;
     app->game.mode = MODE_HOT_SEAT;
-    ASSERT_EQ(map_load(app, &app->game, map, true, SCREEN_MAIN_MENU), 1) << map;
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, map, &status), MAP_LOADED) << map;
     app->game.controlled_player = 0;
     app->screen = SCREEN_GAME;
     Game *game = s.game();
@@ -185,10 +186,10 @@ void labels_switched(Session &s)
 {
     game_start(s, "Duel", false);
     hover_round(s);
-    s.app()->label_colors = 1;
+    s.app()->settings.label_colors = 1;
     s.frame();
     hover(s, 2, 2);
-    s.app()->label_colors = 0;
+    s.app()->settings.label_colors = 0;
     s.frame();
 }
 
@@ -198,8 +199,8 @@ void text_size_changed(Session &s)
     hover(s, 1, 1);
     const uint8_t sizes[] = {TEXT_SIZE_BIG, TEXT_SIZE_SMALL};
     for (uint8_t size : sizes) {
-        s.app()->text_size = size;
-        font_rebake(s.app(), &s.app()->font, text_size_heights[size]);
+        s.app()->settings.text_size = size;
+        font_rebake(&s.app()->graphics, &s.app()->scratch, &s.app()->graphics.font, text_size_heights[size]);
         s.frame();
         hover(s, 2, 1);
         hover(s, 3, 1);
@@ -262,6 +263,40 @@ void zoomed_and_panned(Session &s)
     s.frame();
 }
 
+// Zoomed in and panned to the lower-left limit, the grid's corner sits in
+// the middle of the board's area; zoomed out a notch around a point up and
+// to the right of it, the corner stays where it is. Without labels only the
+// hexes' size tells that picture from the one before.
+void zoomed_out_at_the_corner(Session &s)
+{
+    game_start(s, "Big Battle", false);
+    AppState *app = s.app();
+    Game *game = s.game();
+    Vec2 middle = {app->graphics.aspect / 2, 0.45f};
+    s.host().move(middle.x, middle.y);
+    for (int i = 0; i < 3; i++)
+        s.host().wheel(1);
+    s.frame();
+    s.host().hold(KEY_LEFT);
+    s.host().hold(KEY_DOWN);
+    s.frames(12, 0.25);
+    s.host().release(KEY_LEFT);
+    s.host().release(KEY_DOWN);
+    s.frames(3);
+    ASSERT_EQ(game->view.centre_x, 0.0f);
+    ASSERT_EQ(game->view.centre_y, 0.0f);
+
+    float r = game->hex_size;
+    Vec2 corner = {game->view_x, game->view_y};
+    s.host().move(middle.x + 0.3f, middle.y + 0.2f);
+    s.host().wheel(-1);
+    s.frames(4);
+    ASSERT_GT(game->view.zoom, 1.0f);
+    ASSERT_LT(game->hex_size, r);
+    ASSERT_EQ(game->view_x, corner.x);
+    ASSERT_EQ(game->view_y, corner.y);
+}
+
 // Every cell a tile and a zelk, both players' lists full; then zoomed in
 // until the labels show.
 void worst_board(Session &s)
@@ -270,7 +305,7 @@ void worst_board(Session &s)
     worst_board_fill(&app->game);
     worst_board_queue_actions(&app->game);
     app->game.points = app->game.turn_points;
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_GAME;
     s.frame();
     hover(s, 50, 50);
@@ -302,7 +337,7 @@ void texture_lost(Session &s)
 {
     game_start(s, "Islands", true);
     hover(s, 4, 4);
-    uint32_t *texture = &s.app()->caches.board.texture;
+    uint32_t *texture = &s.app()->graphics.caches.board.texture;
     if (*texture)
         glDeleteTextures(1, texture);
     s.frame();
@@ -355,10 +390,11 @@ void editor_painting(Session &s)
 {
     AppState *app = s.app();
     editor_start(app);
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_EDITOR;
     s.frame();
-    ASSERT_EQ(map_load(app, &app->game, "Fortress", true, SCREEN_EDITOR), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, "Fortress", &status), MAP_LOADED);
     s.frame();
     s.host().press(KEY_2);
     s.frame();
@@ -388,15 +424,15 @@ void editor_painting(Session &s)
     s.host().press(KEY_1);
     click_cell(s, cell_where(game, zelk), MOUSE_RIGHT);
     // the green arrow on the right adds a column there
-    s.host().click(app->aspect - 0.05f, 0.47f);
+    s.host().click(app->graphics.aspect - 0.05f, 0.47f);
     s.frame();
     hover(s, 7, 3);
 
-    s.host().move(app->aspect / 2, 0.5f);
+    s.host().move(app->graphics.aspect / 2, 0.5f);
     for (int i = 0; i < 3; i++)
         s.host().wheel(1);
     s.frame();
-    HexPos under = hex_at_point({app->aspect / 2, 0.5f}, game->hex_size, {game->view_x, game->view_y});
+    HexPos under = hex_at_point({app->graphics.aspect / 2, 0.5f}, game->hex_size, {game->view_x, game->view_y});
     click_cell(s, under);
     hover(s, under.x + 1, under.y);
 }
@@ -406,25 +442,26 @@ void editor_open_prompt(Session &s)
 {
     AppState *app = s.app();
     editor_start(app);
-    app->show_previews = 1;
+    app->settings.show_previews = 1;
     app->screen = SCREEN_EDITOR;
     s.frame();
-    ASSERT_EQ(map_load(app, &app->game, "Labyrinth", true, SCREEN_EDITOR), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app->scratch, &app->game, "Labyrinth", &status), MAP_LOADED);
     s.frame();
     s.host().hold(KEY_LCTRL);
     s.host().press(KEY_O);
     s.frame();
     s.host().release(KEY_LCTRL);
-    s.host().move(app->aspect / 2, 0.7f);
+    s.host().move(app->graphics.aspect / 2, 0.7f);
     s.frames(2);
-    s.host().move(app->aspect / 2, 0.6f);
+    s.host().move(app->graphics.aspect / 2, 0.6f);
     s.frame();
 }
 
 // The row of the listed map whose name is `name`, or -1.
 float row_middle(const AppState *app, int32_t row)
 {
-    return 0.75f - (float(row) + 0.5f) * 1.5f * app->font.size;
+    return 0.75f - (float(row) + 0.5f) * 1.5f * app->graphics.font.size;
 }
 
 // The map selection with previews: rows hovered, the mouse moving within a
@@ -438,15 +475,15 @@ void map_selection(Session &s, bool scrollable)
         for (int i = 0; i < 20; i++)
             s.host().folder().write_file(("maps/copy " + std::to_string(i)).c_str(), duel);
     }
-    app->show_previews = 1;
-    app->label_colors = 1;
+    app->settings.show_previews = 1;
+    app->settings.label_colors = 1;
     app->screen = SCREEN_SELECT_MAP;
     s.frame();
-    float centre = app->aspect / 2;
+    float centre = app->graphics.aspect / 2;
     // Big Battle, Boulder Field, (the copies,) Duel, Dwindling, Fortress, Grand Plains, ...
     int32_t grand_plains = scrollable ? 25 : 5;
-    app->picker_scroll = scrollable ? 20 : 0;
-    int32_t first = app->picker_scroll;
+    app->picker.scroll = scrollable ? 20 : 0;
+    int32_t first = app->picker.scroll;
     const float xs[] = {centre, centre - 0.3f, centre + 0.2f};
     for (float x : xs) {
         s.host().move(x, row_middle(app, grand_plains - first));
@@ -460,8 +497,8 @@ void map_selection(Session &s, bool scrollable)
     s.frame();
     s.host().move(centre, row_middle(app, 0));
     s.frame();
-    app->text_size = TEXT_SIZE_BIG;
-    font_rebake(app, &app->font, text_size_heights[TEXT_SIZE_BIG]);
+    app->settings.text_size = TEXT_SIZE_BIG;
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[TEXT_SIZE_BIG]);
     s.frame();
     s.host().move(centre, row_middle(app, 1));
     s.frame();
@@ -487,6 +524,7 @@ const Scene kScenes[] = {
     {"WindowResized", window_resized},
     {"ResolutionSteps", resolution_steps},
     {"ZoomedAndPanned", zoomed_and_panned},
+    {"ZoomedOutAtTheCorner", zoomed_out_at_the_corner},
     {"WorstBoard", worst_board},
     {"GameOver", game_over},
     {"TextureLost", texture_lost},
@@ -516,7 +554,7 @@ TEST_P(KeptPictures, SameAsDrawnInFull)
     GetParam().play(s);
     EXPECT_EQ(s.frames_drawn(), plain.size());
     EXPECT_GT(s.lit(), 1000u) << "the scene must draw something";
-    EXPECT_FALSE(s.app()->caches.plain) << "the kept pictures were given up";
+    EXPECT_FALSE(s.app()->graphics.caches.plain) << "the kept pictures were given up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, KeptPictures, testing::ValuesIn(kScenes),
@@ -568,7 +606,7 @@ TEST(KeptPicturesRefused, EveryBoardDrawnInFullWithOneLineSaid)
         play(s);
         EXPECT_EQ(s.frames_drawn(), kept.size());
         EXPECT_GT(s.lit(), 1000u) << "the boards must show";
-        EXPECT_TRUE(s.app()->caches.plain);
+        EXPECT_TRUE(s.app()->graphics.caches.plain);
         said = testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(lines_containing(said, "Drawing every board in full"), 1u) << said;

@@ -54,7 +54,7 @@ protected:
         host.release(key);
         host.frame(0);
     }
-    GridPlacement fitted() { return grid_placement(game()->width, game()->height, {0, 0}, {app()->aspect, 0.9f}); }
+    GridPlacement fitted() { return grid_placement(game()->width, game()->height, {0, 0}, {app()->graphics.aspect, 0.9f}); }
 
     TestHost host;
 };
@@ -98,7 +98,7 @@ TEST_F(BoardViews, ClicksHitTheHexDrawnUnderThem)
         }
         float r = game()->hex_size;
         float left = fmaxf(0, game()->view_x), bottom = fmaxf(0, game()->view_y);
-        float right = fminf(app()->aspect, game()->view_x + r * (3 * 100 + 1) / 2);
+        float right = fminf(app()->graphics.aspect, game()->view_x + r * (3 * 100 + 1) / 2);
         float top = fminf(0.9f, game()->view_y + r * HEX_HALF_HEIGHT * (2 * 100 + 1));
         for (Vec2 f : probes) {
             Vec2 probe = {left + f.x * (right - left), bottom + f.y * (top - bottom)};
@@ -107,7 +107,7 @@ TEST_F(BoardViews, ClicksHitTheHexDrawnUnderThem)
             ASSERT_LT(hex.x, 100);
             ASSERT_LT(hex.y, 100);
             Vec2 at = centre_of(hex);
-            if (at.y >= 0.9f || at.x >= app()->aspect || at.x < 0 || at.y < 0)
+            if (at.y >= 0.9f || at.x >= app()->graphics.aspect || at.x < 0 || at.y < 0)
                 continue;  // its centre is cut off at the area's edge
             host.move(at.x, at.y);
             host.frame();
@@ -131,7 +131,7 @@ TEST_F(BoardViews, TheWheelZoomsAroundTheMouse)
     host.move(corner.x, corner.y);
     host.frame();
     // where the game has the mouse: on whole pixels
-    Vec2 mouse = {app()->mouse_x, app()->mouse_y};
+    Vec2 mouse = {app()->input.mouse.x, app()->input.mouse.y};
     for (int notch = 0; notch < 10; notch++) {
         SCOPED_TRACE(notch);
         // the grid point under the mouse, in hex sizes, stays under it
@@ -188,7 +188,7 @@ TEST_F(BoardViews, PanningStopsWithAnEdgeAtTheMiddle)
     wheel_at({0.9f, 0.45f}, 10);
     float width = game()->hex_size * (3 * 100 + 1) / 2;
     float height = game()->hex_size * HEX_HALF_HEIGHT * (2 * 100 + 1);
-    float middle_x = app()->aspect / 2, middle_y = 0.45f;
+    float middle_x = app()->graphics.aspect / 2, middle_y = 0.45f;
     const struct {
         Key key;
         float want_x, want_y;   // the grid's lower-left corner, or NAN: any
@@ -271,17 +271,18 @@ TEST_F(BoardViews, AboveTheBoardNothingIsHitOrDrawn)
 // The view is never saved, and a map read afresh starts fitted.
 TEST_F(BoardViews, TheViewIsNotSavedAndANewGameStartsFitted)
 {
-    ASSERT_TRUE(map_save(app(), "fitted", game()));
+    ASSERT_TRUE(!map_save(&host.platform().services, &app()->scratch, "fitted", game()).failed);
     wheel_at({0.9f, 0.45f}, 5);
     hold_arrow(KEY_LEFT, 0.3);
     ASSERT_GT(game()->view.zoom, 1);
-    ASSERT_TRUE(map_save(app(), "zoomed", game()));
+    ASSERT_TRUE(!map_save(&host.platform().services, &app()->scratch, "zoomed", game()).failed);
     std::string fitted_file, zoomed_file;
     ASSERT_TRUE(host.folder().read_file("maps/fitted", &fitted_file));
     ASSERT_TRUE(host.folder().read_file("maps/zoomed", &zoomed_file));
     EXPECT_EQ(zoomed_file, fitted_file);
 
-    ASSERT_EQ(map_load(app(), game(), "zoomed", true, SCREEN_MAIN_MENU), 1);
+    Status status;
+    ASSERT_EQ(map_load(&app()->scratch, game(), "zoomed", &status), MAP_LOADED);
     host.frame();
     GridPlacement fit = fitted();
     EXPECT_FLOAT_EQ(game()->hex_size, fit.hex_size);

@@ -27,7 +27,7 @@ protected:
     // "Create a map" on the main menu, then a frame that fits the grid.
     void open_editor()
     {
-        host.click(app()->aspect / 2, 0.5f);
+        host.click(app()->graphics.aspect / 2, 0.5f);
         frame();
         ASSERT_EQ(app()->screen, SCREEN_EDITOR);
         frame();
@@ -68,11 +68,11 @@ protected:
         frame();
     }
     // The picker's rows under the prompts' name box.
-    float row_y(int i) { return 0.75f - (float(i) + 0.5f) * 1.5f * app()->font.size; }
-    void click_row(int i) { click_at(Vec2{app()->aspect / 2, row_y(i)}); }
+    float row_y(int i) { return 0.75f - (float(i) + 0.5f) * 1.5f * app()->graphics.font.size; }
+    void click_row(int i) { click_at(Vec2{app()->graphics.aspect / 2, row_y(i)}); }
     // "Yes" and "No" of the overwrite question.
-    Vec2 yes() { return Vec2{app()->aspect / 2 - 0.2f, 0.4f}; }
-    Vec2 no() { return Vec2{app()->aspect / 2 + 0.2f, 0.4f}; }
+    Vec2 yes() { return Vec2{app()->graphics.aspect / 2 - 0.2f, 0.4f}; }
+    Vec2 no() { return Vec2{app()->graphics.aspect / 2 + 0.2f, 0.4f}; }
 
     std::string file(const char *name)
     {
@@ -97,7 +97,8 @@ protected:
     std::unique_ptr<Game> load(const char *name)
     {
         std::unique_ptr<Game> loaded(new Game());
-        if (map_load(app(), loaded.get(), name, false, SCREEN_EDITOR) != 1)
+        Status status;
+        if (map_load(&app()->scratch, loaded.get(), name, &status) != MAP_LOADED)
             return nullptr;
         return loaded;
     }

@@ -90,7 +90,7 @@ TEST_F(EditorPixels, GridButtonsAreGreenToAddRedToRemoveAndPointTheirWay)
         {0.5f, -0.03f, 0.9f, true, 0, 1},    {0.5f, 0.03f, 0.9f, false, 0, -1},
     };
     for (const auto &b : buttons) {
-        Vec2 centre = {b.anchor * app()->aspect + b.dx, b.y};
+        Vec2 centre = {b.anchor * app()->graphics.aspect + b.dx, b.y};
         SCOPED_TRACE(testing::Message() << centre.x << "," << centre.y);
         Rgba c = host.pixel_at(centre.x, centre.y);
         if (b.add) {
@@ -192,7 +192,7 @@ TEST_F(EditorPixels, TheTitleCarriesTheMarkerWhileThereAreChanges)
 {
     auto title_extent = [&] {
         Extent e;
-        int from = px(app()->aspect / 2 - 0.5f), to = px(app()->aspect / 2 + 0.5f);
+        int from = px(app()->graphics.aspect / 2 - 0.5f), to = px(app()->graphics.aspect / 2 + 0.5f);
         for (int y = px(0.94f); y < host.height(); y++)
             for (int x = from; x < to; x++)
                 if (brightness(host.pixel(x, y)) > 400) {
@@ -215,9 +215,9 @@ TEST_F(EditorPixels, TheTitleCarriesTheMarkerWhileThereAreChanges)
         editor()->unsaved_changes = c.unsaved;
         frame();
         Extent e = title_extent();
-        float width = text_width(&app()->title_font, c.shown);
+        float width = text_width(&app()->graphics.title_font, c.shown);
         EXPECT_NEAR(e.right - e.left, width, 0.012f);
-        EXPECT_NEAR((e.left + e.right) / 2, app()->aspect / 2, 0.01f);
+        EXPECT_NEAR((e.left + e.right) / 2, app()->graphics.aspect / 2, 0.01f);
     }
     // a painted hex shows the marker
     editor()->unsaved_changes = false;
@@ -226,7 +226,7 @@ TEST_F(EditorPixels, TheTitleCarriesTheMarkerWhileThereAreChanges)
     click_hex(1, 1, MOUSE_RIGHT);
     rest_mouse();
     Extent e = title_extent();
-    EXPECT_NEAR(e.right - e.left, text_width(&app()->title_font, "*Untitled*"), 0.012f);
+    EXPECT_NEAR(e.right - e.left, text_width(&app()->graphics.title_font, "*Untitled*"), 0.012f);
 }
 
 }  // namespace

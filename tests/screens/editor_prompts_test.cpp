@@ -120,7 +120,7 @@ TEST_F(EditorPrompts, AnExistingNameAsksBeforeItIsOverwritten)
     chord(KEY_S, true);
     type("Taken");
     key(KEY_ENTER);
-    click_at(Vec2{app()->aspect / 2, 0.4f});
+    click_at(Vec2{app()->graphics.aspect / 2, 0.4f});
     EXPECT_EQ(editor()->dialog, DIALOG_OVERWRITE);
     click_at(yes());
     EXPECT_EQ(editor()->dialog, DIALOG_NONE);
@@ -217,8 +217,8 @@ TEST_F(EditorPrompts, AMissingMapIsReportedAndThePromptStays)
     chord(KEY_O);
     click_row(0);
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Map Ghost does not exist.");
-    EXPECT_FALSE(app()->error_internal);
+    EXPECT_STREQ(app()->error.text, "Map Ghost does not exist.");
+    EXPECT_FALSE(app()->error.internal);
     escape();
     EXPECT_EQ(app()->screen, SCREEN_EDITOR);
     EXPECT_EQ(editor()->dialog, DIALOG_OPEN);
@@ -254,7 +254,7 @@ TEST_F(EditorPrompts, AFailedOpenKeepsTheMapBeingEdited)
         if (edited) {
             key(KEY_1);
             click_hex(3, 0);
-            click_at(Vec2{app()->aspect - 0.1f, 0.95f});
+            click_at(Vec2{app()->graphics.aspect - 0.1f, 0.95f});
             type("7");
             key(KEY_ENTER);
         }
@@ -264,7 +264,7 @@ TEST_F(EditorPrompts, AFailedOpenKeepsTheMapBeingEdited)
 
         open("Broken");
         EXPECT_EQ(app()->screen, SCREEN_ERROR);
-        EXPECT_STREQ(app()->error_text, "Error loading map: Invalid tile type: 7.");
+        EXPECT_STREQ(app()->error.text, "Error loading map: Invalid tile type: 7.");
         escape();
         EXPECT_EQ(app()->screen, SCREEN_EDITOR);
         EXPECT_EQ(editor()->dialog, DIALOG_OPEN);
@@ -300,7 +300,7 @@ TEST_F(EditorPrompts, ASaveThatCannotFitKeepsTheOldFile)
     editor()->unsaved_changes = true;
     chord(KEY_S);
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_EQ(strncmp(app()->error_text, "Error saving map: Ran out of space", 34), 0) << app()->error_text;
+    EXPECT_EQ(strncmp(app()->error.text, "Error saving map: Ran out of space", 34), 0) << app()->error.text;
     EXPECT_EQ(file("Keep"), before);
     EXPECT_FALSE(exists(".Keep.saving"));
     escape();

@@ -12,7 +12,7 @@ namespace {
 TEST_F(EditorTest, AMapMadeInTheEditorPlaysToAResult)
 {
     // five rows and two columns less: one row of three, no zelks left
-    Vec2 top_remove = {app()->aspect / 2 + 0.03f, 0.9f}, right_remove = {app()->aspect - 0.05f, 0.53f};
+    Vec2 top_remove = {app()->graphics.aspect / 2 + 0.03f, 0.9f}, right_remove = {app()->graphics.aspect - 0.05f, 0.53f};
     for (int i = 0; i < 5; i++)
         click_at(top_remove);
     for (int i = 0; i < 2; i++)
@@ -36,7 +36,7 @@ TEST_F(EditorTest, AMapMadeInTheEditorPlaysToAResult)
     key(KEY_ESCAPE);  // the tool
     key(KEY_ESCAPE);  // the editor
     ASSERT_EQ(app()->screen, SCREEN_MAIN_MENU);
-    host.click(app()->aspect / 2, 0.8f);  // "Hotseat"
+    host.click(app()->graphics.aspect / 2, 0.8f);  // "Hotseat"
     frame();
     ASSERT_EQ(app()->screen, SCREEN_SELECT_MAP);
     type("Showdown");
@@ -95,7 +95,8 @@ void expect_sound(AppState *app, const std::string &maps)
     for (const std::string &name : listing(maps)) {
         ASSERT_FALSE(is_stale_map_save(name.c_str())) << name;
         std::unique_ptr<Game> loaded(new Game());
-        EXPECT_EQ(map_load(app, loaded.get(), name.c_str(), false, SCREEN_EDITOR), 1) << name;
+        Status status;
+        EXPECT_EQ(map_load(&app->scratch, loaded.get(), name.c_str(), &status), MAP_LOADED) << name;
     }
 }
 

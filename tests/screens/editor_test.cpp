@@ -142,7 +142,7 @@ TEST_F(EditorTest, EachGridButtonChangesItsSide)
         {10 - 0.03f, 0.1f, 5, 7}, {10 + 0.03f, 0.1f, 5, 5}, {10 - 0.03f, 0.9f, 5, 7}, {10 + 0.03f, 0.9f, 5, 5},
     };
     for (const auto &b : buttons) {
-        float x = b.x < 0 ? app()->aspect + b.x : b.x > 5 ? app()->aspect / 2 + b.x - 10 : b.x;
+        float x = b.x < 0 ? app()->graphics.aspect + b.x : b.x > 5 ? app()->graphics.aspect / 2 + b.x - 10 : b.x;
         SCOPED_TRACE(testing::Message() << x << "," << b.y);
         game_init_default(game());
         frame();
@@ -302,8 +302,8 @@ TEST_F(EditorTest, ClicksOffTheGridChangeNothing)
     float r = game()->hex_size;
     const Vec2 points[] = {
         {game()->view_x - 0.01f, 0.5f}, {game()->view_x + float(5 * 3 + 1) * r / 2 + 0.01f, 0.5f},
-        {app()->aspect / 2, game()->view_y - 0.01f}, {app()->aspect / 2, 0.86f}, {0.08f, 0.5f},
-        {0.15f, 0.96f}, {app()->aspect - 0.01f, 0.01f}, {0, 0}, {-1, -1}, {50, 50},
+        {app()->graphics.aspect / 2, game()->view_y - 0.01f}, {app()->graphics.aspect / 2, 0.86f}, {0.08f, 0.5f},
+        {0.15f, 0.96f}, {app()->graphics.aspect - 0.01f, 0.01f}, {0, 0}, {-1, -1}, {50, 50},
     };
     for (Vec2 p : points) {
         click_at(p, MOUSE_RIGHT);
@@ -322,12 +322,12 @@ TEST_F(EditorTest, TheWheelZoomsTheMapAndThePaintFollows)
     g->width = g->height = 60;
     memset(g->tiles, 1, 60 * 60);
     g->zelk_count = 0;
-    const Vec2 lower_left = {0.1f, 0.14f}, upper_right = {app()->aspect - 0.15f, 0.85f};
+    const Vec2 lower_left = {0.1f, 0.14f}, upper_right = {app()->graphics.aspect - 0.15f, 0.85f};
     frame();
     GridPlacement fit = grid_placement(60, 60, lower_left, upper_right);
     ASSERT_FLOAT_EQ(g->hex_size, fit.hex_size);
 
-    Vec2 mouse = {app()->aspect / 2, 0.5f};
+    Vec2 mouse = {app()->graphics.aspect / 2, 0.5f};
     host.move(mouse.x, mouse.y);
     for (int i = 0; i < 6; i++)
         host.wheel(1);
@@ -356,7 +356,7 @@ TEST_F(EditorTest, TheWheelZoomsTheMapAndThePaintFollows)
 TEST_F(EditorTest, TypingOneIntoAFieldAlsoPicksPlayer0sZelks)
 {
     key(KEY_2);
-    Vec2 field = {app()->aspect - 0.1f, 0.95f};
+    Vec2 field = {app()->graphics.aspect - 0.1f, 0.95f};
     click_at(field);
     ASSERT_TRUE(editor()->turn_points_box.focused);
     // the key and its text arrive together, as the host queues them
@@ -371,7 +371,7 @@ TEST_F(EditorTest, TypingOneIntoAFieldAlsoPicksPlayer0sZelks)
 
 TEST_F(EditorTest, EveryEventWhileAFieldIsFocusedCountsAsAChange)
 {
-    click_at(Vec2{app()->aspect - 0.1f, 0.9f});
+    click_at(Vec2{app()->graphics.aspect - 0.1f, 0.9f});
     ASSERT_TRUE(editor()->increment_box.focused);
     PlatformEvent events[4] = {};
     events[0].kind = EVENT_MOUSE_MOVE;
@@ -426,7 +426,7 @@ TEST_F(EditorTest, NumberFieldsClampAndSaveWhatTheyShow)
     for (const FieldCase &c : kFields) {
         SCOPED_TRACE(testing::Message() << (c.increment ? "increment " : "points ") << '"' << c.typed << '"');
         TextBox *box = c.increment ? &editor()->increment_box : &editor()->turn_points_box;
-        click_at(Vec2{app()->aspect - 0.1f, c.increment ? 0.9f : 0.95f});
+        click_at(Vec2{app()->graphics.aspect - 0.1f, c.increment ? 0.9f : 0.95f});
         ASSERT_TRUE(box->focused);
         for (int i = 0; i < 12; i++)
             host.press(KEY_BACKSPACE);
@@ -448,7 +448,7 @@ TEST_F(EditorTest, NumberFieldsClampAndSaveWhatTheyShow)
 
 TEST_F(EditorTest, SavingTakesTheFieldsEvenWhileOneHasTheFocus)
 {
-    click_at(Vec2{app()->aspect - 0.1f, 0.95f});
+    click_at(Vec2{app()->graphics.aspect - 0.1f, 0.95f});
     host.press(KEY_BACKSPACE);
     host.press(KEY_BACKSPACE);
     host.press(KEY_BACKSPACE);

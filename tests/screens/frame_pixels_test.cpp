@@ -38,7 +38,7 @@ void banner_check(int height)
         TestHost host(options);
         host.move(0.01f, 0.01f);
         host.frame();
-        float aspect = host.app()->aspect;
+        float aspect = host.app()->graphics.aspect;
         int low = int(lroundf(0.85f * float(height))), high = int(lroundf(0.95f * float(height)));
         // away from the title in the middle
         for (float x : {0.02f, 0.3f, aspect - 0.3f, aspect - 0.02f}) {
@@ -186,15 +186,15 @@ void long_error_check(int height, uint8_t text_size)
     TestHost host(options);
     host.frame();
     AppState *app = host.app();
-    app->text_size = text_size;
-    font_rebake(app, &app->font, text_size_heights[text_size]);
+    app->settings.text_size = text_size;
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[text_size]);
     show_error(app, SCREEN_MAIN_MENU, false, "%s", LONG_ERROR);
     host.frame();
 
     // the lines the message breaks into, measured as the screen breaks it
     std::vector<std::string> lines;
     for (const char *p = LONG_ERROR; *p;) {
-        size_t n = text_line_fit(&app->font, p, app->aspect - 2 * TEXT_MARGIN);
+        size_t n = text_line_fit(&app->graphics.font, p, app->graphics.aspect - 2 * TEXT_MARGIN);
         std::string line(p, n);
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
@@ -215,8 +215,8 @@ void long_error_check(int height, uint8_t text_size)
         EXPECT_GE(band.left, margin);
         EXPECT_LT(band.right, host.width() - margin);
         // the ink is the advance but for the bearings at either end
-        float measured = text_width(&app->font, lines[i].c_str()) * float(height);
-        EXPECT_NEAR(band.right - band.left, measured, 0.3f * app->font.size * float(height));
+        float measured = text_width(&app->graphics.font, lines[i].c_str()) * float(height);
+        EXPECT_NEAR(band.right - band.left, measured, 0.3f * app->graphics.font.size * float(height));
         EXPECT_NEAR((band.right + band.left) / 2.0f, host.width() / 2.0f, 0.01f * float(height));
     }
     // the lines keep clear of each other
@@ -263,8 +263,8 @@ TEST(FramePixels, StackedLinesStayApartAtEveryTextSize)
     host.move(0.01f, 0.01f);
     for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
         SCOPED_TRACE(testing::Message() << "text size " << int(size));
-        app->text_size = size;
-        font_rebake(app, &app->font, text_size_heights[size]);
+        app->settings.text_size = size;
+        font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[size]);
         top_row_game(&app->game, 2);
         for (uint32_t screen : {SCREEN_GAME, SCREEN_EDITOR}) {
             SCOPED_TRACE(screen == SCREEN_GAME ? "game" : "editor");
@@ -322,9 +322,9 @@ TEST(FramePixels, StatusMessageFades)
     int previous = 256;
     for (int step = 0; step < 4; step++) {
         host.frame(step == 0 ? 0.0 : 0.6);
-        SCOPED_TRACE(host.app()->status_time);
+        SCOPED_TRACE(host.app()->status.time);
         Rgba band = host.pixel_at(0.05f, 0.5f);
-        float k = sqrtf(1 - host.app()->status_time / 2.5f);
+        float k = sqrtf(1 - host.app()->status.time / 2.5f);
         EXPECT_NEAR(band.r, 255 * 0.2f * k, 2);
         EXPECT_EQ(band.g, 0);
         EXPECT_LT(band.r, previous);
@@ -332,7 +332,7 @@ TEST(FramePixels, StatusMessageFades)
     }
     host.frame(0.7);  // 2.5 s have passed
     EXPECT_EQ(host.pixel_at(0.05f, 0.5f).r, 0);
-    EXPECT_STREQ(host.app()->status_text, "");
+    EXPECT_STREQ(host.app()->status.text, "");
 }
 
 TEST(FramePixels, QuitPromptBox)

@@ -85,10 +85,10 @@ protected:
     // Main menu, "Hotseat", then the map's row: the only map in the list.
     void open_corridor()
     {
-        host.click(app()->aspect / 2, 0.8f);
+        host.click(app()->graphics.aspect / 2, 0.8f);
         frame();
         ASSERT_EQ(app()->screen, SCREEN_SELECT_MAP);
-        host.click(app()->aspect / 2, 0.75f - 0.5f * 1.5f * app()->font.size);
+        host.click(app()->graphics.aspect / 2, 0.75f - 0.5f * 1.5f * app()->graphics.font.size);
         frame();
         ASSERT_EQ(app()->screen, SCREEN_GAME);
         frame();  // the first game frame fits the grid
@@ -260,12 +260,28 @@ TEST_F(Planning, OutOfPointsUnlessTheHexsMoveIsRefunded)
 
     click(0, 0);  // a tile without a queued move
     EXPECT_EQ(game()->pending.kind, ACTION_NONE);
-    EXPECT_STREQ(app()->status_text, "Out of points.");
+    EXPECT_STREQ(app()->status.text, "Out of points.");
 
     click(1, 1);  // its move is taken back first: 90 points, enough to start again
     EXPECT_EQ(game()->pending.kind, ACTION_MOVE);
     EXPECT_EQ(game()->points, 90u);
     EXPECT_EQ(game()->action_counts[0], 1u);
+}
+
+// The rules refuse a hundred and first action; the status line says why.
+TEST_F(Planning, AFullListIsToldOnTheStatusLine)
+{
+    game()->points = 10000;
+    for (uint32_t i = 0; i < MAX_ACTIONS; i++)
+        game()->actions[0][i] = {ACTION_ATTACK, {2, 2}, {2, 3}};
+    game()->action_counts[0] = MAX_ACTIONS;
+    click(1, 1);
+    click(1, 2);
+    EXPECT_EQ(game()->action_counts[0], uint32_t(MAX_ACTIONS));
+    EXPECT_EQ(game()->points, 10000u);
+    EXPECT_STREQ(app()->status.text, "Reached maximum actions (100).");
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(app()->status.color[i], STATUS_RED[i]) << i;
 }
 
 TEST_F(Planning, ClearUndoAndCancel)

@@ -39,10 +39,10 @@ struct LabelPixel {
 std::vector<LabelPixel> label_pixels(TestHost &host)
 {
     AppState *app = host.app();
-    app->label_colors = 0;
+    app->settings.label_colors = 0;
     host.frame(0);
     std::vector<Rgba> without = host.frame_pixels();
-    app->label_colors = 1;
+    app->settings.label_colors = 1;
     host.frame(0);
     std::vector<Rgba> with = host.frame_pixels();
     std::vector<LabelPixel> out;
@@ -78,8 +78,8 @@ void open_board(TestHost &host, uint16_t width, uint16_t height, uint8_t text_si
     host.frame();
     AppState *app = host.app();
     spread_zelks(&app->game, width, height);
-    app->text_size = text_size;
-    font_rebake(app, &app->font, text_size_heights[text_size]);
+    app->settings.text_size = text_size;
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[text_size]);
     app->screen = SCREEN_GAME;
     host.move(0.3f, 0.2f);
     for (int i = 0; i < notches; i++)
@@ -136,8 +136,8 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
     host.frame();
     AppState *app = host.app();
     app->screen = SCREEN_SELECT_MAP;
-    app->text_size = TEXT_SIZE_BIG;
-    font_rebake(app, &app->font, text_size_heights[TEXT_SIZE_BIG]);
+    app->settings.text_size = TEXT_SIZE_BIG;
+    font_rebake(&app->graphics, &app->scratch, &app->graphics.font, text_size_heights[TEXT_SIZE_BIG]);
     const struct {
         const char *name;
         int row;   // in the sorted list
@@ -145,10 +145,10 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
     } kMaps[] = {{"Duel", 2, true}, {"Grand Plains", 5, false}};
     for (const auto &c : kMaps) {
         SCOPED_TRACE(c.name);
-        host.move(app->aspect / 2, 0.75f - (float(c.row) + 0.5f) * 1.5f * app->font.size);
+        host.move(app->graphics.aspect / 2, 0.75f - (float(c.row) + 0.5f) * 1.5f * app->graphics.font.size);
         host.frame(0);
         std::vector<LabelPixel> pixels = label_pixels(host);
-        ASSERT_EQ(app->preview_game.width, strcmp(c.name, "Duel") == 0 ? 5 : 100);
+        ASSERT_EQ(app->picker.preview.width, strcmp(c.name, "Duel") == 0 ? 5 : 100);
         if (!c.shown) {
             EXPECT_TRUE(pixels.empty()) << pixels.size() << " label pixels";
             continue;
@@ -156,7 +156,7 @@ TEST(Labels, InThePreviewOnlyWhereTheyFit)
         ASSERT_FALSE(pixels.empty());
         int outside = 0, bright = 0;
         for (const LabelPixel &p : pixels) {
-            outside += !zelk_at(&app->preview_game, hex_of_pixel(host, app->preview_game, p.x, p.y));
+            outside += !zelk_at(&app->picker.preview, hex_of_pixel(host, app->picker.preview, p.x, p.y));
             bright += p.with.r > 200 || p.with.g > 200 || p.with.b > 200;
         }
         EXPECT_EQ(outside, 0);

@@ -9,7 +9,7 @@ class Menus : public testing::Test {
 protected:
     void SetUp() override { host.frame(); }
     AppState *app() { return host.app(); }
-    float middle() { return app()->aspect / 2; }
+    float middle() { return app()->graphics.aspect / 2; }
     float entry_y(int i) { return 0.8f - 0.1f * float(i); }
     void key(Key k)
     {
@@ -105,21 +105,21 @@ TEST_F(Menus, HoverSharesTheHighlightWithTheKeyboard)
 TEST_F(Menus, EntriesLeadToTheirScreens)
 {
     host.move(0.02f, 0.02f);
-    strcpy(app()->search_box.text, "old search");
-    strcpy(app()->join_box.text, "c0ffee1");
+    strcpy(app()->picker.search_box.text, "old search");
+    strcpy(app()->net.join_box.text, "c0ffee1");
     app()->main_menu.selected = 0;
     key(KEY_ENTER);
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
     EXPECT_EQ(app()->game.mode, MODE_HOT_SEAT);
-    EXPECT_STREQ(app()->search_box.text, "");
-    EXPECT_TRUE(app()->search_box.focused);
+    EXPECT_STREQ(app()->picker.search_box.text, "");
+    EXPECT_TRUE(app()->picker.search_box.focused);
 
     app()->screen = SCREEN_MAIN_MENU;
     app()->main_menu.selected = 2;
     key(KEY_ENTER);
     EXPECT_EQ(app()->screen, SCREEN_JOIN);
-    EXPECT_TRUE(app()->join_box.focused);
-    EXPECT_STREQ(app()->join_box.text, "c0ffee1");  // kept
+    EXPECT_TRUE(app()->net.join_box.focused);
+    EXPECT_STREQ(app()->net.join_box.text, "c0ffee1");  // kept
 
     app()->screen = SCREEN_SETTINGS;
     app()->settings_menu.selected = 1;

@@ -81,7 +81,7 @@ TEST_F(Overlays, ZelkCountsStarTheLargerBand)
         char text[16];
         snprintf(text, sizeof text, "%u%s", c.counts[0], c.counts[0] > c.counts[1] ? "*" : "");
         // the second starts 0.03 after the first one's pen
-        float pen = 0.15f + text_width(&app()->font, text) + 0.03f;
+        float pen = 0.15f + text_width(&app()->graphics.font, text) + 0.03f;
         EXPECT_NEAR(second[0].x, pen, 0.01f);
         EXPECT_NEAR(first[0].x, 0.15f, 0.01f);
     }
@@ -101,16 +101,16 @@ void label_fill(uint8_t player, float alpha, float out[4])
 
 TEST_F(Overlays, LabelsCountFromOneAndFadeWithTheBoard)
 {
-    grid_fit(&game(), Vec2{0, 0}, Vec2{app()->aspect, 1});
+    grid_fit(&game(), Vec2{0, 0}, Vec2{app()->graphics.aspect, 1});
     // as the banner counts them: "Player 1" is the first
     EXPECT_EQ(label_digit(0), 1u);
     EXPECT_EQ(label_digit(1), 2u);
     for (float alpha : {1.0f, 0.3f}) {
         for (bool labels : {false, true}) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << (labels ? ", labels" : ""));
-            app()->label_colors = labels;
+            app()->settings.label_colors = labels;
             gl_spy_record();
-            board_draw(app(), &game(), alpha, false);
+            board_draw(&app()->graphics, &app()->scratch, screen_board_scene(app(), &game(), alpha, false));
             gl_spy_stop();
             // four zelks each: one quad apiece, the digit on its rim
             for (uint8_t player = 0; player < 2; player++) {
@@ -120,7 +120,7 @@ TEST_F(Overlays, LabelsCountFromOneAndFadeWithTheBoard)
                 ASSERT_EQ(quads.size(), labels ? 16u : 0u);
                 if (!labels)
                     continue;
-                const LabelCell &cell = app()->label_atlas.digits[label_digit(player)];
+                const LabelCell &cell = app()->graphics.label_atlas.digits[label_digit(player)];
                 EXPECT_FLOAT_EQ(quads[0].u, cell.u0);
                 EXPECT_FLOAT_EQ(quads[0].v, cell.v0);
                 EXPECT_FLOAT_EQ(quads[2].u, cell.u1);
@@ -160,15 +160,16 @@ const ActionCase kActions[] = {
 
 TEST_F(Overlays, ActionArrows)
 {
-    grid_fit(&game(), Vec2{0, 0}, Vec2{app()->aspect, 1});
+    grid_fit(&game(), Vec2{0, 0}, Vec2{app()->graphics.aspect, 1});
     game().tiles[0 * 5 + 1] = 0;  // (1, 0) is a hole
     float r = game().hex_size;
     for (const ActionCase &c : kActions) {
         SCOPED_TRACE(c.name);
         gl_spy_record();
-        textured_batch_begin(app()->sprite_sheet.texture);
-        action_draw(app(), &game(), &c.action, BLUE);
-        textured_batch_end();
+        Graphics *g = &app()->graphics;
+        textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
+        action_draw(g, &game(), &c.action, BLUE);
+        textured_batch_end(&g->vertices);
         gl_spy_stop();
         const std::vector<SpyVertex> &v = gl_spy().vertices;
         if (!c.drawn) {

@@ -93,11 +93,11 @@ TEST_F(SettingsScreens, VideoCheckboxesSaveAtOnce)
     open(SCREEN_VIDEO_SETTINGS);
     click_at(0.01f, 0.8f);  // "Fullscreen"
     EXPECT_EQ(host.platform().fullscreen, 0);
-    EXPECT_EQ(app()->fullscreen, 0);
+    EXPECT_EQ(app()->settings.fullscreen, 0);
     EXPECT_EQ(file(), "fullscreen: 0\nlabel zelks: 0\ntext size: 0\npreviews: 1\n");
 
     click_at(0.01f, 0.75f);  // "Show map previews"
-    EXPECT_EQ(app()->show_previews, 0);
+    EXPECT_EQ(app()->settings.show_previews, 0);
     EXPECT_EQ(file(), "fullscreen: 0\nlabel zelks: 0\ntext size: 0\npreviews: 0\n");
 }
 
@@ -109,7 +109,7 @@ TEST_F(SettingsScreens, CtrlFShowsOnTheScreenAndIsSavedWithTheNextChange)
     host.frame();
     host.release(KEY_LCTRL);
     host.frame();
-    EXPECT_FALSE(app()->fullscreen_checkbox.checked);
+    EXPECT_FALSE(app()->settings.fullscreen_checkbox.checked);
     EXPECT_EQ(file(), DEFAULT_FILE);  // the switch alone is not saved
 
     click_at(0.01f, 0.75f);
@@ -130,23 +130,23 @@ TEST_F(SettingsScreens, OnlyTheSquareOfACheckboxReacts)
 TEST_F(SettingsScreens, BigTextIsBakedInTheSameFrameAndSaved)
 {
     open(SCREEN_ACCESSIBILITY_SETTINGS);
-    uint32_t old_texture = app()->font.texture;
+    uint32_t old_texture = app()->graphics.font.texture;
     click_at(0.5f, 0.7f);  // "Big"
-    EXPECT_EQ(app()->text_size, TEXT_SIZE_BIG);
-    EXPECT_FLOAT_EQ(app()->font.size, 0.05f);
-    EXPECT_FLOAT_EQ(app()->font.pixel_height, 0.05f * 720);
-    EXPECT_NE(app()->font.texture, old_texture);
+    EXPECT_EQ(app()->settings.text_size, TEXT_SIZE_BIG);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.05f);
+    EXPECT_FLOAT_EQ(app()->graphics.font.pixel_height, 0.05f * 720);
+    EXPECT_NE(app()->graphics.font.texture, old_texture);
     EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 0\ntext size: 2\npreviews: 1\n");
 
     // greyed from now on, wherever the bigger text put it: a second click
     // changes nothing
-    uint32_t texture = app()->font.texture;
+    uint32_t texture = app()->graphics.font.texture;
     std::vector<TextBoxOnScreen> row = text_size_row();
     click_on(row[3]);
-    EXPECT_EQ(app()->font.texture, texture);
+    EXPECT_EQ(app()->graphics.font.texture, texture);
 
     click_on(row[1]);  // "Small"
-    EXPECT_FLOAT_EQ(app()->font.size, 0.03f);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.03f);
     EXPECT_EQ(file(), DEFAULT_FILE);
 }
 
@@ -158,8 +158,8 @@ TEST_F(SettingsScreens, TextSizeRowKeepsItsItemsApart)
     open(SCREEN_ACCESSIBILITY_SETTINGS);
     for (uint8_t size : {TEXT_SIZE_SMALL, TEXT_SIZE_MEDIUM, TEXT_SIZE_BIG}) {
         SCOPED_TRACE(testing::Message() << "text size " << int(size));
-        app()->text_size = size;
-        font_rebake(app(), &app()->font, text_size_heights[size]);
+        app()->settings.text_size = size;
+        font_rebake(&app()->graphics, &app()->scratch, &app()->graphics.font, text_size_heights[size]);
         std::vector<TextBoxOnScreen> row = text_size_row();
         if (size == TEXT_SIZE_SMALL) {
             const float own[3] = {0.2f, 0.325f, 0.5f};
@@ -187,7 +187,7 @@ TEST_F(SettingsScreens, LabelColoursCheckbox)
 {
     open(SCREEN_ACCESSIBILITY_SETTINGS);
     click_at(0.01f, 0.8f);
-    EXPECT_EQ(app()->label_colors, 1);
+    EXPECT_EQ(app()->settings.label_colors, 1);
     EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 1\ntext size: 0\npreviews: 1\n");
 }
 
@@ -197,8 +197,8 @@ TEST_F(SettingsScreens, TheLastOfSeveralClicksWins)
     host.click(0.51f, 0.71f);   // "Big"
     host.click(0.335f, 0.71f);  // "Medium"
     host.frame();
-    EXPECT_EQ(app()->text_size, TEXT_SIZE_MEDIUM);
-    EXPECT_FLOAT_EQ(app()->font.size, 0.04f);
+    EXPECT_EQ(app()->settings.text_size, TEXT_SIZE_MEDIUM);
+    EXPECT_FLOAT_EQ(app()->graphics.font.size, 0.04f);
 }
 
 TEST_F(SettingsScreens, ASavedTextSizeIsBakedFromTheFirstFrame)
@@ -206,8 +206,8 @@ TEST_F(SettingsScreens, ASavedTextSizeIsBakedFromTheFirstFrame)
     TestHost other;
     ASSERT_TRUE(other.folder().write_file("settings.txt", "text size: 1\n"));
     other.frame();
-    EXPECT_FLOAT_EQ(other.app()->font.size, 0.04f);
-    EXPECT_FLOAT_EQ(other.app()->title_font.size, 0.07f);
+    EXPECT_FLOAT_EQ(other.app()->graphics.font.size, 0.04f);
+    EXPECT_FLOAT_EQ(other.app()->graphics.title_font.size, 0.07f);
 }
 
 }  // namespace

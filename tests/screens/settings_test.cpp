@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <string>
 
 #include "tests/test_host.h"
 
 namespace {
 
-struct FreeApp {
-    void operator()(AppState *app) const { free(app); }
-};
-
 class Settings : public testing::Test {
 protected:
-    Settings() : app(static_cast<AppState *>(calloc(1, sizeof(AppState)))) {}
     std::string file() const
     {
         std::string text;
@@ -24,16 +17,16 @@ protected:
     }
 
     TempFolder folder;
-    std::unique_ptr<AppState, FreeApp> app;
+    ::Settings settings = {};
 };
 
 TEST_F(Settings, MissingFileIsWrittenWithTheDefaults)
 {
-    settings_load(app.get());
-    EXPECT_EQ(app->fullscreen, 1);
-    EXPECT_EQ(app->label_colors, 0);
-    EXPECT_EQ(app->text_size, 0);
-    EXPECT_EQ(app->show_previews, 1);
+    settings_load(&settings);
+    EXPECT_EQ(settings.fullscreen, 1);
+    EXPECT_EQ(settings.label_colors, 0);
+    EXPECT_EQ(settings.text_size, 0);
+    EXPECT_EQ(settings.show_previews, 1);
     EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 0\ntext size: 0\npreviews: 1\n");
 }
 
@@ -66,11 +59,11 @@ TEST_F(Settings, ReadsLeniently)
     for (const ReadCase &c : kRead) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(folder.write_file("settings.txt", c.content));
-        settings_load(app.get());
-        EXPECT_EQ(app->fullscreen, c.fullscreen);
-        EXPECT_EQ(app->label_colors, c.label_colors);
-        EXPECT_EQ(app->text_size, c.text_size);
-        EXPECT_EQ(app->show_previews, c.show_previews);
+        settings_load(&settings);
+        EXPECT_EQ(settings.fullscreen, c.fullscreen);
+        EXPECT_EQ(settings.label_colors, c.label_colors);
+        EXPECT_EQ(settings.text_size, c.text_size);
+        EXPECT_EQ(settings.show_previews, c.show_previews);
         // reading never rewrites an existing file
         EXPECT_EQ(file(), c.content);
     }
@@ -79,8 +72,8 @@ TEST_F(Settings, ReadsLeniently)
 TEST_F(Settings, SaveWritesTheValuesAsTheyAre)
 {
     ASSERT_TRUE(folder.write_file("settings.txt", "previews: 7\nfullscreen: 0\n"));
-    settings_load(app.get());
-    EXPECT_TRUE(settings_save(app.get()));
+    settings_load(&settings);
+    EXPECT_TRUE(settings_save(&settings));
     EXPECT_EQ(file(), "fullscreen: 0\nlabel zelks: 0\ntext size: 0\npreviews: 7\n");
 }
 
@@ -88,27 +81,27 @@ TEST_F(Settings, AFailedWriteKeepsTheOldFileAndTheValues)
 {
     const std::string good = "fullscreen: 0\nlabel zelks: 1\ntext size: 1\npreviews: 1\n";
     ASSERT_TRUE(folder.write_file("settings.txt", good));
-    settings_load(app.get());
+    settings_load(&settings);
     // the temporary file's place is taken, so nothing can be written
     ASSERT_EQ(mkdir(folder.path(".settings.txt.saving").c_str(), 0777), 0);
 
-    app->show_previews = 0;
+    settings.show_previews = 0;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(settings_save(app.get()));
+    EXPECT_FALSE(settings_save(&settings));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Failed to write settings.\n");
     EXPECT_EQ(file(), good);
-    EXPECT_EQ(app->show_previews, 0);
-    EXPECT_EQ(app->label_colors, 1);
+    EXPECT_EQ(settings.show_previews, 0);
+    EXPECT_EQ(settings.label_colors, 1);
 }
 
 TEST_F(Settings, UnwritableFolderLeavesTheDefaultsInMemory)
 {
     ASSERT_EQ(mkdir(folder.path(".settings.txt.saving").c_str(), 0777), 0);
     testing::internal::CaptureStdout();
-    settings_load(app.get());
+    settings_load(&settings);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!!! Failed to write settings.\n");
-    EXPECT_EQ(app->fullscreen, 1);
-    EXPECT_EQ(app->show_previews, 1);
+    EXPECT_EQ(settings.fullscreen, 1);
+    EXPECT_EQ(settings.show_previews, 1);
     std::string text;
     EXPECT_FALSE(folder.read_file("settings.txt", &text));
 }

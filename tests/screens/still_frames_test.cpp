@@ -56,7 +56,7 @@ TEST_F(StillFrames, AStatusLineFadingIsNotStill)
     host.run_for(2.4);
     EXPECT_FALSE(still()) << "still fading";
     host.run_for(0.2);
-    ASSERT_EQ(app()->status_text[0], 0);
+    ASSERT_EQ(app()->status.text[0], 0);
     EXPECT_TRUE(still()) << "gone";
 }
 

@@ -1,16 +1,14 @@
 // The map selection screen before a hot-seat or hosted game.
-#include "maplib/maplib.h"
-
-#include "net/net.h"
 #include "screens/screens.h"
 
 void map_select_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
-    TextBox *search = &app->search_box;
+    Graphics *g = &app->graphics;
+    TextBox *search = &app->picker.search_box;
     search->filter = filter_map_name;
     search->placeholder = "Search...";
-    search->pos = {app->aspect / 2, 0.85f};
+    search->pos = {g->aspect / 2, 0.85f};
     search->centered = true;
 
     uint32_t mode = app->game.mode;
@@ -19,21 +17,23 @@ void map_select_frame(Platform *platform)
     if (pick == PICK_NEW) {
         search->text[0] = 0;
     } else if (pick == PICK_EXISTING) {
-        int loaded = map_load(app, &app->game, name, true, SCREEN_SELECT_MAP);
-        if (loaded == 1) {
+        Status status;
+        MapLoad loaded = map_load(&app->scratch, &app->game, name, &status);
+        if (loaded == MAP_LOADED) {
             app->game.mode = mode;
             if (mode == MODE_HOT_SEAT) {
                 app->game.controlled_player = 0;
                 app->screen = SCREEN_GAME;
             } else {
-                host_start(app);
+                host_start(app, &platform->services);
             }
-        } else if (loaded == 0) {
+        } else if (loaded == MAP_MISSING) {
             show_error(app, SCREEN_MAIN_MENU, false, "Map not found.");
+        } else if (status.failed) {
+            show_error_status(app, SCREEN_SELECT_MAP, status);
         }
         search->text[0] = 0;
     }
 
-    static const float TITLE[4] = {0.8f, 0.8f, 0.8f, 1};
-    text_line_centered(&app->title_font, "Select a map", {app->aspect / 2, 0.95f}, TITLE);
+    text_line_centered(&g->vertices, &g->title_font, "Select a map", {g->aspect / 2, 0.95f}, LIGHT_GREY);
 }

@@ -46,7 +46,7 @@ protected:
         for (const std::string &name : names)
             ASSERT_TRUE(host.folder().write_file(("maps/" + name).c_str(), map_bytes(5, 6)));
     }
-    float row_height() { return 1.5f * app()->font.size; }
+    float row_height() { return 1.5f * app()->graphics.font.size; }
     // The list's top and a bottom that leaves room for `rows` rows.
     float top() { return 0.75f; }
     float bottom(int rows) { return top() - (float(rows) + 0.5f) * row_height(); }
@@ -61,7 +61,7 @@ protected:
     // The name in row i, as a click on it hands it back.
     std::string clicked(int row, int rows)
     {
-        host.click(app()->aspect / 2, row_y(row));
+        host.click(app()->graphics.aspect / 2, row_y(row));
         EXPECT_EQ(pick(rows), PICK_EXISTING) << row;
         return name;
     }
@@ -69,7 +69,7 @@ protected:
     {
         std::vector<std::string> out;
         for (int i = 0; i < count; i++) {
-            host.click(app()->aspect / 2, row_y(i));
+            host.click(app()->graphics.aspect / 2, row_y(i));
             if (pick(14, search) == PICK_EXISTING)
                 out.push_back(name);
         }
@@ -111,13 +111,13 @@ TEST_F(Picker, ScrollStaysWithinTheList)
         names.push_back("map " + std::to_string(100 + i));
     add_maps(names);
 
-    app()->picker_scroll = 100;
+    app()->picker.scroll = 100;
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 15);
+    EXPECT_EQ(app()->picker.scroll, 15);
     EXPECT_EQ(clicked(4, 5), "map 119");  // the last rows show the end of the list
-    app()->picker_scroll = -3;
+    app()->picker.scroll = -3;
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(app()->picker.scroll, 0);
     EXPECT_EQ(clicked(0, 5), "map 100");
 
     const struct { Key key; int32_t want; } keys[] = {
@@ -126,17 +126,17 @@ TEST_F(Picker, ScrollStaysWithinTheList)
     for (const auto &k : keys) {
         host.press(k.key);
         pick(5);
-        EXPECT_EQ(app()->picker_scroll, k.want) << int(k.key);
+        EXPECT_EQ(app()->picker.scroll, k.want) << int(k.key);
     }
     // turning the wheel away from the player goes towards the start
-    app()->picker_scroll = 5;
+    app()->picker.scroll = 5;
     host.wheel(3);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 4);
+    EXPECT_EQ(app()->picker.scroll, 4);
     host.wheel(-1);
     host.wheel(-7);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 6);
+    EXPECT_EQ(app()->picker.scroll, 6);
 }
 
 TEST_F(Picker, AShortListDoesNotScroll)
@@ -147,11 +147,11 @@ TEST_F(Picker, AShortListDoesNotScroll)
     host.wheel(-1);
     pick(5);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(app()->picker.scroll, 0);
     // the track's place takes no clicks either: the rows run to the right edge
-    host.click(app()->aspect / 2 + 0.39f, row_y(0));
+    host.click(app()->graphics.aspect / 2 + 0.39f, row_y(0));
     EXPECT_EQ(pick(5), PICK_EXISTING);
-    EXPECT_FALSE(app()->picker_dragging);
+    EXPECT_FALSE(app()->picker.dragging);
 }
 
 TEST_F(Picker, DraggingTheThumb)
@@ -160,28 +160,28 @@ TEST_F(Picker, DraggingTheThumb)
     for (int i = 0; i < 20; i++)
         names.push_back("map " + std::to_string(100 + i));
     add_maps(names);
-    float track_x = app()->aspect / 2 + 0.4f - 0.01f;
+    float track_x = app()->graphics.aspect / 2 + 0.4f - 0.01f;
     float list_bottom = top() - 5 * row_height();
 
     // a press near the bottom of the track puts the thumb there
     host.move(track_x, list_bottom + 0.001f);
     host.mouse_down(track_x, list_bottom + 0.001f);
     EXPECT_EQ(pick(5), PICK_NONE);
-    EXPECT_TRUE(app()->picker_dragging);
+    EXPECT_TRUE(app()->picker.dragging);
     host.frame();  // the held button reaches the game's copy of the mouse
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 15);
-    EXPECT_TRUE(app()->picker_dragging);
+    EXPECT_EQ(app()->picker.scroll, 15);
+    EXPECT_TRUE(app()->picker.dragging);
 
     // dragging up to the top scrolls back to the start
     host.move(track_x, top());
     pick(5);
     pick(5);
-    EXPECT_EQ(app()->picker_scroll, 0);
+    EXPECT_EQ(app()->picker.scroll, 0);
 
     host.mouse_up(track_x, top());
     pick(5);
-    EXPECT_FALSE(app()->picker_dragging);
+    EXPECT_FALSE(app()->picker.dragging);
 }
 
 TEST_F(Picker, ReturnInTheSearchBoxOverridesAClick)
@@ -191,7 +191,7 @@ TEST_F(Picker, ReturnInTheSearchBoxOverridesAClick)
     search.focused = true;
     strcpy(search.text, "Gamma");
     host.press(KEY_ENTER);
-    host.click(app()->aspect / 2, row_y(0));  // "alpha", in the same frame
+    host.click(app()->graphics.aspect / 2, row_y(0));  // "alpha", in the same frame
     EXPECT_EQ(pick(5, &search), PICK_EXISTING);
     EXPECT_STREQ(name, "Gamma");
 
@@ -211,7 +211,7 @@ TEST_F(Picker, NothingToList)
     host.frame();
     // "No results." is drawn where the list would start
     bool lit = false;
-    for (float x = app()->aspect / 2 - 0.1f; x < app()->aspect / 2 + 0.1f; x += 0.002f)
+    for (float x = app()->graphics.aspect / 2 - 0.1f; x < app()->graphics.aspect / 2 + 0.1f; x += 0.002f)
         lit |= host.pixel_at(x, top()).r > 60;
     EXPECT_TRUE(lit);
 }
@@ -221,15 +221,15 @@ TEST_F(Picker, PreviewOnlyWithTheSetting)
     // a map wider than the list, so its preview shows beside it
     ASSERT_TRUE(host.folder().write_file("maps/wide", map_bytes(60, 3)));
     app()->screen = SCREEN_SELECT_MAP;
-    host.move(app()->aspect / 2, row_y(0));
+    host.move(app()->graphics.aspect / 2, row_y(0));
     host.frame();
-    EXPECT_EQ(app()->preview_game.width, 60);
+    EXPECT_EQ(app()->picker.preview.width, 60);
     bool shown = false;
     for (float y = 0.3f; y < 0.7f; y += 0.005f)
         shown |= host.pixel_at(0.1f, y).r > 20;
     EXPECT_TRUE(shown);
 
-    app()->show_previews = 0;
+    app()->settings.show_previews = 0;
     host.frame();
     bool dark = true;
     for (float y = 0.3f; y < 0.7f; y += 0.005f)
@@ -265,7 +265,6 @@ protected:
     void use_services(void (*change)(PlatformServices *))
     {
         change(&host.platform().services);
-        change(&app()->services);
     }
     // Puts the folder's modification time ten seconds back, as if it had
     // last changed a while ago.
@@ -393,13 +392,13 @@ char **list_many(const char *)
 TEST_F(PickerListing, MoreMapsThanRoomKeepsTheFirstInOrder)
 {
     use_services([](PlatformServices *s) { s->list_directory = list_many; });
-    app()->picker_scroll = 1000000;
+    app()->picker.scroll = 1000000;
     pick(5);
     EXPECT_EQ(clicked(4, 5), "map 4095");
     // a search still finds one beyond the room
     TextBox search = {};
     strcpy(search.text, "4099");
-    app()->picker_scroll = 0;
+    app()->picker.scroll = 0;
     std::vector<std::string> want = {"map 4099"};
     EXPECT_EQ(listed(1, &search), want);
 }
@@ -427,7 +426,7 @@ class MapSelection : public Picker {
 protected:
     void choose_first_map()
     {
-        host.click(app()->aspect / 2, row_y(0));
+        host.click(app()->graphics.aspect / 2, row_y(0));
         host.frame();
     }
 };
@@ -437,14 +436,14 @@ TEST_F(MapSelection, AHotSeatGameStartsWithPlayerZero)
     ASSERT_TRUE(host.folder().write_file("maps/wide", map_bytes(60, 3)));
     app()->game.mode = MODE_HOT_SEAT;
     app()->screen = SCREEN_SELECT_MAP;
-    strcpy(app()->search_box.text, "wi");
+    strcpy(app()->picker.search_box.text, "wi");
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_GAME);
     EXPECT_EQ(app()->game.width, 60);
     EXPECT_EQ(app()->game.controlled_player, 0);
     EXPECT_EQ(app()->game.mode, uint32_t(MODE_HOT_SEAT));
-    EXPECT_STREQ(app()->search_box.text, "");
+    EXPECT_STREQ(app()->picker.search_box.text, "");
 }
 
 TEST_F(MapSelection, AMissingMapLeadsBackToTheMainMenu)
@@ -454,8 +453,8 @@ TEST_F(MapSelection, AMissingMapLeadsBackToTheMainMenu)
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Map not found.");
-    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(app()->error.text, "Map not found.");
+    EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
 }
 
 TEST_F(MapSelection, ABrokenMapIsReportedAndTheListStays)
@@ -466,7 +465,7 @@ TEST_F(MapSelection, ABrokenMapIsReportedAndTheListStays)
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Error loading map: Version mismatch (7, expected 2).");
+    EXPECT_STREQ(app()->error.text, "Error loading map: Version mismatch (7, expected 2).");
     host.press(KEY_ESCAPE);
     host.frame();
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
@@ -477,12 +476,12 @@ TEST_F(MapSelection, ANewNameOnlyClearsTheSearch)
     add_maps({"duel"});
     app()->screen = SCREEN_SELECT_MAP;
     host.frame();
-    app()->search_box.focused = true;
-    strcpy(app()->search_box.text, "nothing");
+    app()->picker.search_box.focused = true;
+    strcpy(app()->picker.search_box.text, "nothing");
     host.press(KEY_ENTER);
     host.frame();
     EXPECT_EQ(app()->screen, SCREEN_SELECT_MAP);
-    EXPECT_STREQ(app()->search_box.text, "");
+    EXPECT_STREQ(app()->picker.search_box.text, "");
 }
 
 TEST_F(MapSelection, AHostedGameOpensTheServer)
@@ -515,8 +514,8 @@ TEST_F(MapSelection, AServerThatWillNotOpenIsReported)
     host.frame();
     choose_first_map();
     EXPECT_EQ(app()->screen, SCREEN_ERROR);
-    EXPECT_STREQ(app()->error_text, "Couldn't find an available port.");
-    EXPECT_EQ(app()->error_return_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(app()->error.text, "Couldn't find an available port.");
+    EXPECT_EQ(app()->error.return_screen, SCREEN_MAIN_MENU);
 }
 
 }  // namespace
