@@ -73,6 +73,14 @@ struct BoardView {
     float centre_x, centre_y;    // grid point shown mid-area, in hex sizes from the grid's lower-left corner
 };
 
+// Which zelk stands on each cell, kept by the rules from a turn's first
+// resolution step to its end. Nothing else moves a zelk meanwhile, and a
+// game read or made anew starts zero-filled, without it.
+struct ZelkCells {
+    uint16_t by_cell[MAX_CELLS];  // a zelk's list index plus one, 0 for none; row by row
+    uint8_t built;                // 0: filled from the zelk list at the next step
+};
+
 struct Game {
     uint32_t mode;               // GameMode
     uint32_t turn_state;         // TurnState
@@ -95,6 +103,7 @@ struct Game {
     uint8_t objects[MAX_CELLS];  // row by row: index y * width + x
     uint8_t tiles[MAX_CELLS];    // 0 a hole, 1 a tile
     Action actions[PLAYER_COUNT][MAX_ACTIONS];
+    ZelkCells zelk_cells;        // the rules' own, while a turn resolves
 };
 
 // Bump memory that lives for one frame at most. A user reads `top` before

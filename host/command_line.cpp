@@ -2,6 +2,7 @@
 // mistyped option never starts the game by surprise.
 #include "host/host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -32,5 +33,11 @@ CommandLineRequest command_line_handle(int argc, char **argv)
         fputs(USAGE, stdout);
     else if (request == COMMAND_LINE_VERSION)
         printf("zelks %s\n", ZELKS_VERSION);
+    // a full disk or a closed pipe shows only once the text leaves the buffer
+    if (request != COMMAND_LINE_START && (fflush(stdout) != 0 || ferror(stdout))) {
+        fprintf(stderr, "zelks: couldn't write the %s: %s\n", request == COMMAND_LINE_HELP ? "usage" : "version",
+                strerror(errno));
+        return COMMAND_LINE_UNWRITTEN;
+    }
     return request;
 }

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 union SDL_Event;
+struct SDL_Window;
 
 enum {
     PLATFORM_MEMORY_SIZE = 16777216,  // 16 MiB, zero-filled once
@@ -162,6 +163,7 @@ struct Platform {
 
     uint8_t quit;              // in/out: the game sets 1 to end the program
     uint8_t fullscreen;        // in/out: the game's wish
+    uint8_t still;             // out: the picture stays as it is until the next input
     double dt;                 // seconds since the previous frame
 };
 
@@ -189,6 +191,26 @@ int32_t key_scancode(Key key);
 uint8_t mouse_mask_from_sdl(uint32_t sdl_state);
 // Seconds between two millisecond tick counts; 0 unless `now` is later.
 double frame_dt(uint32_t previous_ticks, uint32_t now_ticks);
+
+// Pacing where the swap does not wait for the display (a virtual display, a
+// driver without vertical sync): each frame lasts at least a 60th of a second.
+enum : int64_t { FRAME_PERIOD_NS = 16666667 };
+struct FramePacer {
+    int64_t deadline_ns;  // when the current frame may end, on the monotonic clock
+};
+void frame_pacer_start(FramePacer *pacer, int64_t now_ns);
+// Nanoseconds to wait at `now_ns`, when a frame's work is done; 0 for a frame
+// that took a full period or more.
+int64_t frame_pacer_wait(FramePacer *pacer, int64_t now_ns);
+int64_t monotonic_ns(void);
+void sleep_ns(int64_t duration_ns);
+
+// Start-up without a display: the values of DISPLAY and WAYLAND_DISPLAY
+// (null when unset) name none, or SDL chose a driver that shows nothing.
+bool display_named(const char *x11_display, const char *wayland_display);
+bool video_driver_windowless(const char *driver);
+// The size in pixels of what the window's GL context draws to.
+void drawable_size(SDL_Window *window, int32_t *width, int32_t *height);
 
 // The service table of this host: SDL's GL lookup, the folder services and
 // the socket services.
@@ -247,7 +269,13 @@ const char *net_last_error(void);
 // Start-up of the installed command, before the window opens.
 enum { HOST_PATH_SIZE = 4096, HOST_MESSAGE_SIZE = 1024 };
 
-enum CommandLineRequest { COMMAND_LINE_START, COMMAND_LINE_HELP, COMMAND_LINE_VERSION, COMMAND_LINE_REFUSED };
+enum CommandLineRequest {
+    COMMAND_LINE_START,
+    COMMAND_LINE_HELP,
+    COMMAND_LINE_VERSION,
+    COMMAND_LINE_REFUSED,
+    COMMAND_LINE_UNWRITTEN,  // the usage or version asked for could not be written
+};
 // Reads the arguments and prints what they ask for: the usage, the version,
 // or (on standard error) the refused argument and the usage.
 CommandLineRequest command_line_handle(int argc, char **argv);

@@ -23,6 +23,15 @@ static void show_startup_failure(const char *message)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
 }
 
+// Without a display SDL falls back to a driver that draws where nobody sees
+// it; the game says so and ends instead. There is no box to show it in.
+static int no_display(void)
+{
+    fprintf(stderr, "ZELKS needs a graphical desktop; no display was found.\n");
+    SDL_Quit();
+    return 1;
+}
+
 [[noreturn]] __attribute__((format(printf, 1, 2))) static void fatal_error(const char *format, ...)
 {
     char message[HOST_MESSAGE_SIZE] = {0};
@@ -36,13 +45,28 @@ static void show_startup_failure(const char *message)
     exit(-1);
 }
 
-static void gather_input(uint8_t *focus_flag)
+// The size drawn to is asked for again only after a window event or a switch
+// of full screen, the only times it can change: under X each answer costs a
+// round trip to the server.
+struct DrawnSize {
+    int32_t width, height;
+    bool stale;
+};
+
+static void gather_input(uint8_t *focus_flag, DrawnSize *size)
 {
     platform_clear_input(&platform);
-    SDL_GetWindowSize(main_window, &platform.window_width, &platform.window_height);
+    if (size->stale) {
+        drawable_size(main_window, &size->width, &size->height);
+        size->stale = false;
+    }
+    platform.window_width = size->width;
+    platform.window_height = size->height;
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
+        size->stale |= event.type == SDL_WINDOWEVENT;
         platform_translate_event(&platform, focus_flag, event);
+    }
 
     const uint8_t *keys = SDL_GetKeyboardState(nullptr);
     for (int k = 0; k < KEY_COUNT; k++)
@@ -56,11 +80,12 @@ static void gather_input(uint8_t *focus_flag)
     platform.mouse_buttons = mouse_mask_from_sdl(buttons);
 }
 
-static void apply_fullscreen(uint8_t *applied)
+static void apply_fullscreen(uint8_t *applied, DrawnSize *size)
 {
     if (platform.fullscreen == *applied)
         return;
     *applied = platform.fullscreen;
+    size->stale = true;
     if (platform.fullscreen) {
         SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
@@ -72,11 +97,14 @@ static void apply_fullscreen(uint8_t *applied)
 
 int main(int argc, char **argv)
 {
+    // a log file or a pipe gets every line at once: a game killed later has still said why
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     switch (command_line_handle(argc, argv)) {
     case COMMAND_LINE_START: break;
     case COMMAND_LINE_HELP:
     case COMMAND_LINE_VERSION: return 0;
     case COMMAND_LINE_REFUSED: return 2;
+    case COMMAND_LINE_UNWRITTEN: return 1;
     }
     char message[HOST_MESSAGE_SIZE] = {0};
     if (player_folder_enter(message, sizeof message) == PLAYER_FOLDER_FAILED) {
@@ -90,8 +118,13 @@ int main(int argc, char **argv)
     uint8_t focus_flag = 1;
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        if (!display_named(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY")))
+            return no_display();
         fatal_error("Couldn't initialize SDL: %s.", SDL_GetError());
+    }
+    if (video_driver_windowless(SDL_GetCurrentVideoDriver()))
+        return no_display();
 
     main_window = SDL_CreateWindow("ZELKS", 0, 0, WINDOWED_WIDTH, WINDOWED_HEIGHT,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -108,13 +141,17 @@ int main(int argc, char **argv)
     uint32_t previous_ticks = SDL_GetTicks();
     platform.services = platform_services();
     srand(uint32_t(uint64_t(time(nullptr)) * previous_ticks));
-    SDL_GL_SetSwapInterval(1);
+    // where the swap cannot wait for the display, the host paces the loop itself
+    bool swap_waits = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
     SDL_StartTextInput();
+    FramePacer pacer;
+    frame_pacer_start(&pacer, monotonic_ns());
+    DrawnSize size = {0, 0, true};
 
     for (;;) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        gather_input(&focus_flag);
+        gather_input(&focus_flag, &size);
         uint32_t now_ticks = SDL_GetTicks();
         platform.dt = frame_dt(previous_ticks, now_ticks);
         platform.quit = platform.close_requested;
@@ -122,8 +159,13 @@ int main(int argc, char **argv)
         app_frame(&platform);
         if (platform.quit)
             break;
-        apply_fullscreen(&applied_fullscreen);
+        apply_fullscreen(&applied_fullscreen, &size);
         SDL_GL_SwapWindow(main_window);
+        if (!swap_waits)
+            sleep_ns(frame_pacer_wait(&pacer, monotonic_ns()));
+        // a still picture is drawn again only once something has happened
+        if (platform.still)
+            SDL_WaitEvent(nullptr);
         previous_ticks = now_ticks;
     }
     SDL_DestroyWindow(main_window);

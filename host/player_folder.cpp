@@ -125,12 +125,28 @@ static bool link_data(const PlayerFolder *folder, const char *data_folder, const
     return true;
 }
 
+// Whether `path` is `folder` or lies inside it, both resolved.
+static bool within(const char *path, const char *folder)
+{
+    char real_path[PATH_MAX], real_folder[PATH_MAX];
+    if (!realpath(path, real_path) || !realpath(folder, real_folder))
+        return false;
+    size_t length = strlen(real_folder);
+    return strncmp(real_path, real_folder, length) == 0 &&
+           (real_path[length] == 0 || real_path[length] == '/' || length == 1);
+}
+
 bool player_folder_prepare(const PlayerFolder *folder, const char *data_folder, char *message, size_t size)
 {
     if (!is_folder(folder->base))
         return say(message, size, "%s is %s, which is not a folder.", folder->base_variable, folder->base);
     if (!create_below_base(folder, message, size))
         return false;
+    // maps and settings among the installed files would go with the next
+    // uninstall or upgrade
+    if (within(folder->path, data_folder))
+        return say(message, size, "%s puts your folder at %s, inside the game's installed data in %s.",
+                   folder->base_variable, folder->path, data_folder);
     if (access(folder->path, W_OK | X_OK) != 0)
         return say(message, size, "Can't write to the folder %s: %s.", folder->path, strerror(errno));
     return link_data(folder, data_folder, "assets", message, size) &&

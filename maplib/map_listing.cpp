@@ -5,6 +5,7 @@
 #include "maplib/maplib.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -75,6 +76,12 @@ void map_listing_update(MapListing *listing, const PlatformServices *services, c
         return;
 
     char **names = services->list_directory("maps");
+    listing->problem[0] = 0;
+    if (!names) {
+        char reason[MAP_REASON_SIZE];
+        maps_folder_reason(errno, reason, sizeof reason);
+        snprintf(listing->problem, sizeof listing->problem, "Couldn't list the maps: %.600s.", reason);
+    }
     listing_fill(listing, names, names ? names_filter_and_sort(names, search) : 0);
     folder_list_free(names);
     listing->reusable = stamped && stamp.settled;

@@ -1,40 +1,18 @@
-// Map files: the first-run seeding of `maps`, saving and loading.
+// Map files: saving and loading them, and why a `maps` folder cannot hold them.
 #include "maplib/maplib.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "serial/serial.h"
-
-enum { COPY_PATH_SIZE = 64, COPY_CHUNK = 256 };
 
 static void map_path(char out[MAP_PATH_SIZE], const char *name)
 {
     snprintf(out, MAP_PATH_SIZE, "maps/%.500s", name);
-}
-
-// Copies one file in chunks; a copy that fails on the way is removed.
-static void copy_file(const char *from, const char *to)
-{
-    FILE *source = fopen(from, "rb");
-    if (!source)
-        return;
-    FILE *target = fopen(to, "wb");
-    if (!target) {
-        fclose(source);
-        return;
-    }
-    char chunk[COPY_CHUNK];
-    size_t n;
-    bool failed = false;
-    while (!failed && (n = fread(chunk, 1, sizeof chunk, source)) > 0)
-        failed = fwrite(chunk, 1, n, target) != n;
-    failed |= ferror(source) != 0;
-    failed |= fclose(target) != 0;
-    fclose(source);
-    if (failed)
-        remove(to);
 }
 
 int filter_map_name(int c)
@@ -54,48 +32,45 @@ bool map_name_usable(const char *name)
     return true;
 }
 
-// Only names of exactly our own form: another program's files stay.
-static void stale_saves_remove(const PlatformServices *services)
+// What stands at `maps` when it cannot serve as the folder of maps; `error`
+// is what the attempt to use it met.
+void maps_folder_reason(int error, char *out, size_t size)
 {
-    char **names = services->list_directory("maps");
-    if (!names)
+    char words[128];
+    struct stat info;
+    if (lstat("maps", &info) != 0) {
+        int found = errno;
+        if (found == ENOENT && (error == 0 || error == ENOENT))
+            snprintf(out, size, "there is no maps folder");
+        else
+            snprintf(out, size, "%s", file_error_reason(found == ENOENT ? error : found, words, sizeof words));
         return;
-    for (char **name = names; *name; name++) {
-        if (is_stale_map_save(*name)) {
-            char path[MAP_PATH_SIZE];
-            map_path(path, *name);
-            remove(path);
-        }
     }
-    folder_list_free(names);
-}
-
-void map_folders_prepare(const PlatformServices *services)
-{
-    // an existing folder is never seeded again, even when it is empty
-    int created = services->create_directory("maps");
-    if (created == 0)
-        stale_saves_remove(services);
-    if (created != 1)
+    if (S_ISLNK(info.st_mode) && stat("maps", &info) != 0) {
+        int found = errno;
+        char target[MAP_PATH_SIZE];
+        ssize_t length = readlink("maps", target, sizeof target - 1);
+        target[length > 0 ? length : 0] = 0;
+        if (found == ENOENT)
+            snprintf(out, size, "maps is a link to %s, which leads nowhere", target);
+        else
+            snprintf(out, size, "%s", file_error_reason(found, words, sizeof words));
         return;
-    char **names = services->list_directory("starting_maps");
-    if (!names)
-        return;
-    for (char **name = names; *name; name++) {
-        char from[COPY_PATH_SIZE], to[COPY_PATH_SIZE];
-        snprintf(from, sizeof from, "starting_maps/%s", *name);
-        snprintf(to, sizeof to, "maps/%s", *name);
-        copy_file(from, to);
     }
-    folder_list_free(names);
+    if (!S_ISDIR(info.st_mode))
+        snprintf(out, size, "maps is %s, not a folder", S_ISREG(info.st_mode) ? "a file" : "something else");
+    else
+        snprintf(out, size, "%s", error ? file_error_reason(error, words, sizeof words) : "it can't be read");
 }
 
 Status map_save(const PlatformServices *services, ScratchArena *scratch, const char *name, const Game *game)
 {
-    char path[MAP_PATH_SIZE];
+    char path[MAP_PATH_SIZE], reason[MAP_REASON_SIZE];
     map_path(path, name);
-    if (services->create_directory("maps") == -1)
-        return status_failed(false, "Couldn't create the maps folder.");
+    if (services->create_directory("maps") == -1) {
+        maps_folder_reason(errno, reason, sizeof reason);
+        return status_failed(false, "Couldn't save %s: %s.", name, reason);
+    }
 
     // encoded in full before any file is touched: a map too large for the
     // buffer leaves the old file as it was
@@ -106,17 +81,8 @@ Status map_save(const PlatformServices *services, ScratchArena *scratch, const c
     Status status = status_ok();
     if (writer.error) {
         status = status_failed(false, "Error saving map: %s", writer.message);
-    } else {
-        switch (file_replace(path, buffer, writer_length(&writer))) {
-        case FILE_REPLACED:
-            break;
-        case FILE_OPEN_FAILED:
-            status = status_failed(false, "Couldn't open %s.", path);
-            break;
-        case FILE_WRITE_FAILED:
-            status = status_failed(false, "Couldn't write to file %s.", path);
-            break;
-        }
+    } else if (int error = file_replace(path, buffer, writer_length(&writer))) {
+        status = status_failed(false, "Couldn't save %s: %s.", name, file_error_reason(error, reason, sizeof reason));
     }
     scratch->top = top;
     return status;
@@ -156,7 +122,8 @@ MapLoad map_load(ScratchArena *scratch, Game *game, const char *name, Status *st
         return MAP_UNUSABLE;
     char path[MAP_PATH_SIZE];
     map_path(path, name);
-    FILE *file = fopen(path, "rb");
+    // a FIFO or a device by a map's name would never be done reading
+    FILE *file = regular_file_open(path);
     if (!file)
         return MAP_MISSING;
     uint32_t top = scratch->top;

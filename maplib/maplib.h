@@ -13,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include "game/game.h"
 #include "host/host.h"
@@ -23,26 +24,46 @@ enum {
     MAP_FILE_MAX_SIZE = 100000,    // a map file must be smaller to load
     MAP_SAVE_BUFFER_SIZE = 65536,
     MAP_RESULT_NAME_SIZE = 16,     // a chosen name: 15 characters and a NUL
+    MAP_REASON_SIZE = 640,         // why a file or the folder could not be used
 };
 
 // Map storage
-// First-frame set-up: creates `maps` and, only when it did not exist, copies
-// every regular file of `starting_maps` into it; in a folder that was there,
-// removes the saves that a crash left half done.
-void map_folders_prepare(const PlatformServices *services);
+// First-frame set-up: creates `maps`; in a folder that was there, removes
+// the saves that a crash left half done; and copies in each regular file of
+// `starting_maps` that seeded_maps.txt (in the working folder) does not name
+// yet, naming each one copied or already there. A failed copy is thus tried
+// again at the next start, a starting map the player deleted never comes
+// back, and a `maps` from before the record counts as seeded in full.
+void map_folders_prepare(const PlatformServices *services, ScratchArena *scratch);
 // Writes the game to maps/<name>, encoding it in scratch memory first; the
-// status says why it was not written completely.
+// status says why it was not written completely ("Couldn't save Big: no
+// space left on the disk.").
 Status map_save(const PlatformServices *services, ScratchArena *scratch, const char *name, const Game *game);
+// Why `maps` cannot serve as the folder of maps, in the player's words and
+// without a full stop ("maps is a file, not a folder"); `error` is what the
+// attempt to use it met, 0 when unknown.
+void maps_folder_reason(int error, char *out, size_t size);
 enum MapLoad { MAP_LOADED, MAP_MISSING, MAP_UNUSABLE };
 // Reads maps/<name> into the game; the game's `mode` is kept. A file that
 // cannot be used says why in `status`; an empty name is unusable too, with
 // nothing to tell.
 MapLoad map_load(ScratchArena *scratch, Game *game, const char *name, Status *status);
-enum FileReplaceResult { FILE_REPLACED, FILE_OPEN_FAILED, FILE_WRITE_FAILED };
 // Replaces the file at `path` by `size` bytes, through a temporary file
 // beside it; the old file stays as it was unless the new one is complete.
-// FILE_REPLACED once the new file and its name are both on disk.
-FileReplaceResult file_replace(const char *path, const void *data, size_t size);
+// 0 once the new file and its name are both on disk, else the errno of the
+// step that failed.
+int file_replace(const char *path, const void *data, size_t size);
+// Copies the regular file `from` to `to`, which must not exist yet (EEXIST
+// otherwise), the same way: `to` appears only complete. 0 or an errno.
+int file_copy_new(const char *from, const char *to);
+// Opens a regular file for reading and nothing else: a FIFO, a device or a
+// folder by that name gives null at once, where fopen could wait forever or
+// read without end.
+FILE *regular_file_open(const char *path);
+// An errno in the player's words, without a full stop ("no space left on
+// the disk"); `buffer` holds the words of the errors without words of
+// their own.
+const char *file_error_reason(int error, char *buffer, size_t size);
 // The characters of a map name: letters, digits, space, '-' and '_'. A
 // character filter for text boxes: the character arrives sign-extended.
 int filter_map_name(int c);
@@ -67,6 +88,7 @@ enum {
 struct MapListing {
     uint8_t reusable;
     uint8_t truncated;           // more names than room: the first ones in order are kept
+    char problem[MAP_REASON_SIZE];  // why `maps` could not be listed; empty when it was
     FolderStamp stamp;
     char search[MAP_LISTING_SEARCH_SIZE];
     int32_t count;

@@ -3,7 +3,10 @@
 // nothing they are drawn from has changed. What does change from frame to
 // frame, the hovered hex, is drawn again in its own box with all that lies
 // over it, in the layers' own order, so that the frame is the same picture to
-// the last pixel as the board drawn in full. A board drawn over other things,
+// the last pixel as the board drawn in full. When a few cells change and the
+// view stays (a resolution step, a stroke of the editor), their boxes are
+// drawn again the same way and copied into the kept picture, which is thus
+// mended rather than drawn anew. A board drawn over other things,
 // the map picker's preview over its list, is kept together with them, and
 // what lies under it is read back each frame, where anything was drawn, to
 // tell whether it still is what it was.
@@ -82,24 +85,55 @@ int32_t scene_label_pixels(const Graphics *g, const BoardScene &scene)
     return scene.game && scene.labels ? label_pixels(g, scene.r) : 0;
 }
 
-bool key_matches(const BoardKey &key, const Graphics *g, const BoardScene &scene)
+// Everything but the board's content: a change here draws the board anew.
+bool key_view_matches(const BoardKey &key, const Graphics *g, const BoardScene &scene)
+{
+    return key.window_width == g->window_width && key.window_height == g->window_height && key.r == scene.r &&
+           key.origin_x == scene.origin.x && key.origin_y == scene.origin.y && key.alpha == scene.alpha &&
+           key.columns == scene.columns && key.rows == scene.rows && key.has_game == (scene.game != nullptr) &&
+           key.label_pixels == scene_label_pixels(g, scene);
+}
+
+// Who stands on each cell, as the key holds it; false when a zelk stands
+// off the grid, where no cell can note it.
+bool zelks_note(uint8_t *cells, const Game *game, int32_t columns, int32_t rows)
+{
+    memset(cells, 0, size_t(columns) * size_t(rows));
+    for (uint32_t i = 0; i < game->zelk_count; i++) {
+        HexPos pos = game->zelks[i].pos;
+        if (pos.x >= columns || pos.y >= rows)
+            return false;
+        // of two on one cell (a malformed game) the later is drawn on top
+        cells[pos.y * columns + pos.x] = uint8_t(game->zelks[i].player + 1);
+    }
+    return true;
+}
+
+// Where the scene's zelks stand, in scratch; null when a zelk is off the
+// grid or scratch has no room, which matches no key.
+const uint8_t *scene_zelks(ScratchArena *scratch, const BoardScene &scene)
+{
+    size_t cells = size_t(scene.columns) * size_t(scene.rows);
+    uint8_t *zelks = static_cast<uint8_t *>(scratch_alloc(scratch, cells));
+    return zelks && zelks_note(zelks, scene.game, scene.columns, scene.rows) ? zelks : nullptr;
+}
+
+bool key_matches(const BoardKey &key, const Graphics *g, ScratchArena *scratch, const BoardScene &scene)
 {
     const Game *game = scene.game;
-    if (key.window_width != g->window_width || key.window_height != g->window_height || key.r != scene.r ||
-        key.origin_x != scene.origin.x || key.origin_y != scene.origin.y || key.alpha != scene.alpha ||
-        key.columns != scene.columns || key.rows != scene.rows || key.has_game != (game != nullptr) ||
-        key.label_pixels != scene_label_pixels(g, scene))
+    if (!key_view_matches(key, g, scene))
         return false;
     if (!game)
         return true;
     size_t cells = size_t(scene.columns) * size_t(scene.rows);
-    if (key.zelk_count != game->zelk_count || memcmp(key.tiles, game->tiles, cells) != 0 ||
+    if (!key.zelks_on_grid || memcmp(key.tiles, game->tiles, cells) != 0 ||
         memcmp(key.objects, game->objects, cells) != 0)
         return false;
-    for (uint32_t i = 0; i < game->zelk_count; i++)
-        if (key.zelks[i].pos != game->zelks[i].pos || key.zelks[i].player != game->zelks[i].player)
-            return false;
-    return true;
+    uint32_t top = scratch->top;
+    const uint8_t *zelks = scene_zelks(scratch, scene);
+    bool same = zelks && memcmp(key.zelks, zelks, cells) == 0;
+    scratch->top = top;
+    return same;
 }
 
 void key_store(BoardKey *key, const Graphics *g, const BoardScene &scene)
@@ -115,14 +149,12 @@ void key_store(BoardKey *key, const Graphics *g, const BoardScene &scene)
     key->rows = scene.rows;
     key->has_game = game != nullptr;
     key->label_pixels = scene_label_pixels(g, scene);
-    key->zelk_count = game ? game->zelk_count : 0;
     if (!game)
         return;
     size_t cells = size_t(scene.columns) * size_t(scene.rows);
     memcpy(key->tiles, game->tiles, cells);
     memcpy(key->objects, game->objects, cells);
-    for (uint32_t i = 0; i < game->zelk_count; i++)
-        key->zelks[i] = ZelkMark{game->zelks[i].pos, game->zelks[i].player};
+    key->zelks_on_grid = zelks_note(key->zelks, game, scene.columns, scene.rows);
 }
 
 // From here on every board is drawn in full, every frame.
@@ -279,19 +311,116 @@ void picture_take(Graphics *g, ScratchArena *scratch, BoardCache *cache, const B
     cache->fresh = 1;
 }
 
-// A board that changed from the frame before is drawn in full and kept
-// only once it shows the same two frames running: a board painted in the
-// editor, or redrawn after every step, would pay for keeping each picture.
-enum Showing { SHOW_KEPT, SHOW_KEEP, SHOW_CHANGED };
+// Cells whose tile, object or zelk changed while the view stayed: a step
+// that moves or kills zelks, a stroke of the editor. A cell's hex shows
+// nothing of its neighbours, so each changed hex is cleared and its own
+// layers drawn over it, all of them in one go, and the boxes around them
+// copied into the kept picture; boxes that overlap are copied as one. Past
+// MEND_BOXES copies the box around them all is copied instead.
+enum { MEND_BOXES = 32 };
+struct Mend {
+    uint8_t *cells;          // columns x rows: 1 where a cell changed; in scratch
+    uint32_t count;          // boxes to copy; 0 with `bounds` empty: nothing changed
+    PixelBox bounds;         // around every changed cell
+    PixelBox boxes[MEND_BOXES];
+};
 
-Showing showing(const Graphics *g, BoardCache *cache, const BoardScene &scene, PixelBox box, uint64_t under)
+PixelBox box_union(PixelBox a, PixelBox b)
 {
-    if (key_matches(cache->key, g, scene) && cache->under == under)
-        return cache->fresh && box_within(box, cache->kept) ? SHOW_KEPT : SHOW_KEEP;
+    if (box_empty(a))
+        return b;
+    return PixelBox{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+                    a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
+void mend_add(Mend *mend, PixelBox box)
+{
+    if (box_empty(box))
+        return;
+    mend->bounds = box_union(mend->bounds, box);
+    for (uint32_t i = 0; i < mend->count; i++)
+        if (!box_empty(box_intersect(mend->boxes[i], box))) {
+            mend->boxes[i] = box_union(mend->boxes[i], box);
+            return;
+        }
+    // from here on only the bounds are copied
+    if (mend->count < MEND_BOXES)
+        mend->boxes[mend->count++] = box;
+    else
+        mend->count = MEND_BOXES + 1;
+}
+
+// The cells, and their boxes within `within`, where the scene differs from
+// what the kept picture was drawn from; false when the view differs too.
+// The marks stay in scratch for the caller to give back.
+bool mend_find(const Graphics *g, ScratchArena *scratch, const BoardKey &key, const BoardScene &scene,
+               PixelBox within, Mend *mend)
+{
+    *mend = Mend{};
+    const Game *game = scene.game;
+    if (!game || !key.zelks_on_grid || !key_view_matches(key, g, scene))
+        return false;
+    int32_t columns = scene.columns;
+    size_t cells = size_t(columns) * size_t(scene.rows);
+    mend->cells = static_cast<uint8_t *>(scratch_alloc(scratch, cells));
+    uint32_t top = scratch->top;
+    const uint8_t *zelks = scene_zelks(scratch, scene);
+    bool found = mend->cells && zelks;
+    float r = scene.r, h = HEX_HALF_HEIGHT * r;
+    for (size_t cell = 0; found && cell < cells; cell++) {
+        if (key.tiles[cell] == game->tiles[cell] && key.objects[cell] == game->objects[cell] &&
+            key.zelks[cell] == zelks[cell])
+            continue;
+        mend->cells[cell] = 1;
+        Vec2 c = hex_center(int32_t(cell % size_t(columns)), int32_t(cell / size_t(columns)), r, scene.origin);
+        mend_add(mend, box_intersect(pixels_covering(g, Vec2{c.x - r, c.y - h}, Vec2{c.x + r, c.y + h}), within));
+    }
+    scratch->top = top;
+    return found;
+}
+
+// The changed cells drawn again without the highlight and copied into the
+// kept picture, which then shows the scene.
+void picture_mend(Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene, const Mend &mend)
+{
+    if (box_empty(mend.bounds))
+        return;
+    BoardScene plain = scene;
+    plain.highlight = false;
+    board_cells_draw(g, scratch, plain, mend.bounds, mend.cells);
+    if (mend.count > MEND_BOXES)
+        pixels_take(cache->texture, mend.bounds);
+    for (uint32_t i = 0; i < mend.count && i < MEND_BOXES; i++)
+        pixels_take(cache->texture, mend.boxes[i]);
+}
+
+// A board whose view changed from the frame before is drawn in full and
+// kept only once it shows the same two frames running: a board zoomed or
+// panned frame after frame would pay for keeping each picture. One whose
+// view stayed while a few cells changed is mended, and one whose view stayed
+// while more changed is kept at once, to be mended in the frames after.
+enum Showing { SHOW_KEPT, SHOW_KEEP, SHOW_MENDED, SHOW_CHANGED };
+
+Showing showing(const Graphics *g, ScratchArena *scratch, BoardCache *cache, const BoardScene &scene, PixelBox box,
+                uint64_t under, Mend *mend)
+{
+    bool kept = cache->fresh && box_within(box, cache->kept);
+    bool same_under = cache->under == under;
+    if (same_under && key_matches(cache->key, g, scratch, scene))
+        return kept ? SHOW_KEPT : SHOW_KEEP;
+    bool view_kept = same_under && key_view_matches(cache->key, g, scene);
+    // what lies outside the box is not drawn again: the picture shrinks to it
+    bool mended = mend && kept && view_kept && mend_find(g, scratch, cache->key, scene, box, mend);
     key_store(&cache->key, g, scene);
     cache->under = under;
+    if (mended) {
+        cache->kept = box;
+        return SHOW_MENDED;
+    }
     cache->fresh = 0;
-    return SHOW_CHANGED;
+    // a board whose view stays while its content changes will be mended
+    // from here on: keeping it now costs one copy
+    return mend && view_kept ? SHOW_KEEP : SHOW_CHANGED;
 }
 
 // The part of the window the scene covers, within the scissor box, in
@@ -333,15 +462,22 @@ void board_show(Graphics *g, ScratchArena *scratch, BoardCache *cache, const Boa
     PixelBox box;
     if (!cache_ready(g, scratch, cache, scene, &box))
         return;
-    Showing how = showing(g, cache, scene, box, 0);
+    uint32_t top = scratch->top;
+    Mend mend = {};
+    Showing how = showing(g, scratch, cache, scene, box, 0, &mend);
     if (how == SHOW_CHANGED) {
+        scratch->top = top;
         board_scene_draw(g, scratch, scene, window_pixels(g));
         return;
     }
-    if (how == SHOW_KEPT)
-        pixels_put(g, cache->texture, cache->width, cache->height, box);
-    else
+    if (how == SHOW_KEEP) {
         picture_take(g, scratch, cache, scene, box);
+    } else {
+        pixels_put(g, cache->texture, cache->width, cache->height, box);
+        if (how == SHOW_MENDED)
+            picture_mend(g, scratch, cache, scene, mend);
+    }
+    scratch->top = top;
     // the hovered hex's box drawn again over the picture without it
     PixelBox highlight = box_intersect(highlight_pixels(g, scene), box);
     if (!box_empty(highlight))
@@ -359,7 +495,8 @@ void board_show_over(Graphics *g, ScratchArena *scratch, BoardCache *cache, cons
     reach = PixelBox{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1};
     uint64_t under = pixels_hash(scratch, box_intersect(box, reach));
     // without room to read back what is under the board, it is drawn in full
-    Showing how = under ? showing(g, cache, scene, box, under) : SHOW_CHANGED;
+    // a preview is mended by nothing: it follows the mouse from map to map
+    Showing how = under ? showing(g, scratch, cache, scene, box, under, nullptr) : SHOW_CHANGED;
     if (how == SHOW_KEPT)
         pixels_put(g, cache->texture, cache->width, cache->height, box);
     else if (how == SHOW_KEEP)

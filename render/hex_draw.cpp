@@ -47,9 +47,11 @@ ScreenBox box_reach(const Graphics *g, PixelBox box)
                      {float(box.x1 + 1) * inv, float(box.y1 + 1) * inv}};
 }
 
-// Tiles, then objects, of the cells reaching into `box`.
-void grid_layers_draw(Graphics *g, const BoardScene &scene, ScreenBox box)
+// Tiles, then objects, of the cells reaching into `box`; of those only the
+// ones marked in `only` when it is given, each hex cleared to black first.
+void grid_layers_draw(Graphics *g, const BoardScene &scene, ScreenBox box, const uint8_t *only)
 {
+    const float BLACK[4] = {0, 0, 0, 1};
     const float TOWARD_GREEN[3] = {0, 1, 0};
     const float TOWARD_BLUE[3] = {0, 0, 1};
     const Game *game = scene.game;
@@ -66,6 +68,10 @@ void grid_layers_draw(Graphics *g, const BoardScene &scene, ScreenBox box)
     hex_batch_begin(g);
     for (int32_t row = cells.first_row; row < cells.end_row; row++) {
         for (int32_t column = cells.first_column; column < cells.end_column; column++) {
+            if (only && !only[row * columns + column])
+                continue;
+            if (only)
+                hex_draw(g, hex_center(column, row, r, origin), r, BLACK);
             if (game && !game->tiles[row * columns + column])
                 continue;
             const float *rgb = TILE_COLORS[tile_color_index(uint32_t(column), uint32_t(row))];
@@ -85,7 +91,7 @@ void grid_layers_draw(Graphics *g, const BoardScene &scene, ScreenBox box)
     textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
     for (int32_t row = cells.first_row; row < cells.end_row; row++) {
         for (int32_t column = cells.first_column; column < cells.end_column; column++) {
-            if (game->objects[row * columns + column] != 1)
+            if (game->objects[row * columns + column] != 1 || (only && !only[row * columns + column]))
                 continue;
             vertex_color(&g->vertices, 0.5f, 0.3f, 0, alpha);
             sprite_on_hex(g, SPRITE_OBJECT, hex_center(column, row, r, origin), r);
@@ -176,8 +182,14 @@ BoardScene grid_scene(float r, Vec2 origin, float alpha, int32_t columns, int32_
 
 void board_scene_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene, PixelBox box)
 {
+    board_cells_draw(g, scratch, scene, box, nullptr);
+}
+
+void board_cells_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene, PixelBox box,
+                      const uint8_t *only)
+{
     ScreenBox reach = box_reach(g, box);
-    grid_layers_draw(g, scene, reach);
+    grid_layers_draw(g, scene, reach, only);
     const Game *game = scene.game;
     if (!game)
         return;
@@ -186,6 +198,8 @@ void board_scene_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scen
     textured_batch_begin(&g->vertices, g->sprite_sheet.texture);
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         const Zelk &zelk = game->zelks[i];
+        if (only && !only[zelk.pos.y * scene.columns + zelk.pos.x])
+            continue;
         Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, scene.r, scene.origin);
         if (hex_reaches(reach, centre, scene.r))
             zelk_draw(g, zelk.player, centre, scene.r, tint);
@@ -193,7 +207,7 @@ void board_scene_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scen
     textured_batch_end(&g->vertices);
 
     if (scene.labels)
-        labels_draw(g, scratch, game, scene.alpha, reach);
+        labels_draw(g, scratch, game, scene.alpha, reach, only);
 }
 
 void board_clip_begin(const Graphics *g, Vec2 lower_left, Vec2 upper_right)

@@ -113,7 +113,8 @@ uint32_t label_digit(uint8_t player)
     return (uint32_t(player) + 1) % LABEL_DIGITS;
 }
 
-void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alpha, ScreenBox box)
+void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alpha, ScreenBox box,
+                 const uint8_t *only)
 {
     int32_t pixels = label_pixels(g, game->hex_size);
     if (!pixels)
@@ -136,6 +137,8 @@ void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alp
     textured_batch_begin(batch, atlas->texture);
     for (uint32_t i = 0; i < game->zelk_count; i++) {
         const Zelk &zelk = game->zelks[i];
+        if (only && !only[zelk.pos.y * game->width + zelk.pos.x])
+            continue;
         Vec2 centre = hex_center(zelk.pos.x, zelk.pos.y, r, origin);
         if (!hex_reaches(box, centre, r))
             continue;

@@ -467,13 +467,21 @@ BoardScene grid_scene(float r, Vec2 origin, float alpha, int32_t columns, int32_
 // far as they reach into `box`: the whole picture, or a part of it drawn
 // again over the same background.
 void board_scene_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene, PixelBox box);
+// The same for the cells marked in `only` (columns x rows of them, on the
+// grid) and nothing else, each hex cleared to black first: what a board
+// shows on a cell's hex comes from that cell alone, since sprites and the
+// visible part of labels lie inside their own hex.
+void board_cells_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene, PixelBox box,
+                      const uint8_t *only);
 // The whole scene over the window, never kept.
 void board_draw(Graphics *g, ScratchArena *scratch, const BoardScene &scene);
 // Zelk labels: each zelk's player number, counted from 1, light on a dark
 // rim and faded with the board; sized to the hexes, and left out where a hex
 // cannot hold a legible digit. Only those reaching into `box`. Opens its own
-// batch; makes the atlas for a new size in scratch memory.
-void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alpha, ScreenBox box);
+// batch; makes the atlas for a new size in scratch memory. With `only`, just
+// the zelks on the cells it marks.
+void labels_draw(Graphics *g, ScratchArena *scratch, const Game *game, float alpha, ScreenBox box,
+                 const uint8_t *only);
 // The font height labels on hexes of size r get: 0 when they are left out.
 int32_t label_pixels(const Graphics *g, float r);
 enum { LABEL_DIGITS = 10 };
@@ -498,24 +506,25 @@ uint32_t label_digit(uint8_t player);
 // A board's tiles, objects, zelks and labels, once they show the same two
 // frames running, are copied from the frame into a texture the size of the
 // window, and copied back in the frames after while nothing they are drawn
-// from changes; the hovered hex is drawn again in its own box. The frame is
-// the same picture, to the last pixel, as the board drawn in full.
+// from changes; the hovered hex is drawn again in its own box, and so are
+// cells that change while the view stays, which are copied into the texture
+// as well. The frame is the same picture, to the last pixel, as the board
+// drawn in full.
 
-// What a kept picture was drawn from: everything but the mouse.
-struct ZelkMark {
-    HexPos pos;
-    uint8_t player;
-};
+// What a kept picture was drawn from: everything but the mouse. Of the
+// zelks only who stands where counts: sprites never overlap, so the list's
+// order does not show. A zelk off the grid matches nothing, and its board
+// is drawn in full every frame.
 struct BoardKey {
     int32_t window_width, window_height;
     float r, origin_x, origin_y, alpha;
     int32_t columns, rows;
     int32_t label_pixels;            // 0: no labels
     uint8_t has_game;
-    uint32_t zelk_count;
+    uint8_t zelks_on_grid;           // 0: a zelk stood off the grid, and nothing matches
     uint8_t tiles[MAX_CELLS];        // columns x rows of them
     uint8_t objects[MAX_CELLS];
-    ZelkMark zelks[MAX_ZELKS];
+    uint8_t zelks[MAX_CELLS];        // the player standing there plus one, 0 for nobody
 };
 
 struct BoardCache {

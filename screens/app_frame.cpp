@@ -30,7 +30,7 @@ static void first_frame(AppState *app, Platform *platform)
     settings_load(&app->settings);
     graphics_init(&app->graphics, &app->scratch, platform->services.gl_get_proc_address, app->settings.text_size);
     platform->fullscreen = app->settings.fullscreen;
-    map_folders_prepare(&platform->services);
+    map_folders_prepare(&platform->services, &app->scratch);
     app->initialized = 1;
 }
 
@@ -189,9 +189,19 @@ static void screen_frame(AppState *app, Platform *platform)
     }
 }
 
+// A menu with nothing going on shows the same picture until the next input,
+// so the host may wait for some instead of drawing it again. Other screens
+// change with time: steps resolve, the other player answers, folders fill.
+static bool frame_still(const AppState *app, const Platform *platform, uint32_t screen_at_start)
+{
+    return platform->event_count == 0 && app->screen == screen_at_start &&
+           app->screen <= SCREEN_ACCESSIBILITY_SETTINGS && !app->status.text[0];
+}
+
 void app_frame(Platform *platform)
 {
     AppState *app = app_state(platform);
+    platform->still = 0;
     if (platform->memory_size < sizeof(AppState)) {
         printf("Didn't get enough memory.\n");
         fflush(stdout);
@@ -212,6 +222,7 @@ void app_frame(Platform *platform)
     frame_begin(app, platform);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bool set_up_before = app->initialized;
     if (!app->initialized)
         first_frame(app, platform);
     fonts_follow_window(app);
@@ -220,6 +231,7 @@ void app_frame(Platform *platform)
         show_error_status(app, SCREEN_MAIN_MENU, link);
 
     events_pre_pass(app, platform);
+    uint32_t screen_at_start = app->screen;
     if (app->screen <= SCREEN_ACCESSIBILITY_SETTINGS)
         menu_background_draw(app);
     screen_frame(app, platform);
@@ -238,4 +250,5 @@ void app_frame(Platform *platform)
         quit_prompt_draw(app);
     if (app->show_back)
         back_button_frame(platform);
+    platform->still = set_up_before && frame_still(app, platform, screen_at_start);
 }

@@ -269,7 +269,10 @@ static void picker_draw(AppState *app, const PickerLayout &l, const TextBox *sea
     if (search)
         text_box_draw(search, g, app->input.mouse);
     if (l.count == 0) {
-        text_line_centered(&g->vertices, &g->font, "No results.", {l.centre, l.top}, MID_GREY);
+        // a folder that cannot be listed says why, not that nothing matched
+        const char *problem = app->picker.listing.problem;
+        TextColumn column = text_column(l.centre, l.right - l.left);
+        text_column_add(&column, &g->vertices, &g->font, problem[0] ? problem : "No results.", l.top, MID_GREY);
         return;
     }
     if (l.scrollable)

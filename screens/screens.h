@@ -206,10 +206,12 @@ void main_menu_frame(Platform *platform);
 void settings_menu_frame(Platform *platform);
 
 // Settings
-// Sets the defaults and reads settings.txt, or writes it when it is missing.
+// Sets the defaults and reads settings.txt, or writes it when it is missing
+// or is no regular file.
 void settings_load(Settings *settings);
 // Applies the lines of an open settings file over the current values: keys
-// in any order, the later of two alike, "#" comments and unknown keys skipped.
+// in any order, the later of two alike, "#" comments and unknown keys
+// skipped; what lies past the first 64 KiB is not read.
 void settings_read(Settings *settings, FILE *file);
 // Writes settings.txt; false (with a line on standard output) when it could not.
 bool settings_save(const Settings *settings);

@@ -9,7 +9,7 @@
 
 static const char SETTINGS_FILE[] = "settings.txt";
 
-enum { SETTINGS_LINE_SIZE = 256 };
+enum { SETTINGS_LINE_SIZE = 256, SETTINGS_READ_MAX = 65536 };
 
 // A decimal value, leniently: leading blanks, a sign, the digits up to the
 // first other character (none gives 0); only the low 8 bits are kept, so the
@@ -53,7 +53,9 @@ void settings_load(Settings *settings)
     settings->show_previews = 1;
     settings->text_size = TEXT_SIZE_SMALL;
 
-    FILE *file = fopen(SETTINGS_FILE, "r");
+    // a FIFO or a device by that name counts as unreadable: opening one
+    // could wait forever, and reading one might never end
+    FILE *file = regular_file_open(SETTINGS_FILE);
     if (!file) {
         settings_save(settings);
         return;
@@ -64,8 +66,9 @@ void settings_load(Settings *settings)
 
 void settings_read(Settings *settings, FILE *file)
 {
+    // a file the game never wrote may be any size: the first part is enough
     char line[SETTINGS_LINE_SIZE];
-    while (fgets(line, sizeof line, file))
+    while (ftell(file) < SETTINGS_READ_MAX && fgets(line, sizeof line, file))
         settings_apply_line(settings, line);
     // only three heights exist
     if (settings->text_size > TEXT_SIZE_BIG)
@@ -78,7 +81,7 @@ bool settings_save(const Settings *settings)
     int length = snprintf(text, sizeof text, "fullscreen: %d\nlabel zelks: %d\ntext size: %d\npreviews: %d\n",
                           settings->fullscreen, settings->label_colors, settings->text_size, settings->show_previews);
     // written whole through a temporary file: a full disk keeps the old settings
-    if (file_replace(SETTINGS_FILE, text, size_t(length)) != FILE_REPLACED) {
+    if (file_replace(SETTINGS_FILE, text, size_t(length)) != 0) {
         printf("!!! Failed to write settings.\n");
         return false;
     }

@@ -81,7 +81,7 @@ install_package_for_real() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$packages"/zelks_*.deb >/dev/null &&
         "$root_dir/tests/install/player_folder_window_test.sh" /usr/games/zelks "$root_dir" &&
         DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zelks >/dev/null &&
-        [ ! -e /usr/games/zelks ] && [ ! -e /usr/share/zelks ] &&
+        [ ! -e /usr/games/zelks ] && [ ! -e /usr/share/games/zelks ] &&
         [ ! -e /usr/share/applications/org.zelks.zelks.desktop ]
     status=$?
     rm -rf "$packages"

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,16 @@ const char *source_folder()
 {
     return ZELKS_SOURCE_DIR;
 }
+
+const OddFile ODD_FILES[3] = {
+    {"a FIFO", [](const char *path) { return mkfifo(path, 0600) == 0; }},
+    {"a link to /dev/zero", [](const char *path) { return symlink("/dev/zero", path) == 0; }},
+    {"a link to a FIFO",
+     [](const char *path) {
+         std::string fifo = std::string(path) + ".fifo";
+         return mkfifo(fifo.c_str(), 0600) == 0 && symlink(fifo.c_str(), path) == 0;
+     }},
+};
 
 TempFolder::TempFolder()
 {

@@ -116,5 +116,14 @@ private:
 
 // The project's source folder, for tests that read its files.
 const char *source_folder();
+
+// What may stand where the game reads a small file of its own, and must
+// neither keep it waiting nor be read without end: a FIFO, a link to
+// /dev/zero, a link to a FIFO. `make` puts one at a path.
+struct OddFile {
+    const char *name;
+    bool (*make)(const char *path);
+};
+extern const OddFile ODD_FILES[3];
 // The whole content of a file; empty when it cannot be read.
 std::string file_content(const std::string &path);

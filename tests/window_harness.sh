@@ -5,7 +5,8 @@
 #
 # It gives the script a virtual display of its own (so no other test's window
 # takes the input), a working folder with the assets and starting maps, and a
-# light window manager (X ignores full screen without one).
+# light window manager (X ignores full screen without one), unless
+# NO_WINDOW_MANAGER is set.
 #
 # Nothing here sleeps for a set time. Every wait polls its condition ten
 # times a second and fails the test, saying what it waited for, once
@@ -96,15 +97,17 @@ display_ready() {
 wait_until "the virtual display" display_ready
 export DISPLAY=:$(head -n 1 "$work/display")
 
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() {
-    wmctrl -m >/dev/null 2>&1 && return 0
-    seen=$(paste -sd ' ' "$work/openbox.log")
-    kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended${seen:+: $seen}"
-    return 1
-}
-wait_until "the window manager" wm_ready
+if [ -z "${NO_WINDOW_MANAGER:-}" ]; then
+    openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wm_ready() {
+        wmctrl -m >/dev/null 2>&1 && return 0
+        seen=$(paste -sd ' ' "$work/openbox.log")
+        kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended${seen:+: $seen}"
+        return 1
+    }
+    wait_until "the window manager" wm_ready
+fi
 
 start_game() {
     env "$@" "$zelks" >/dev/null &

@@ -6,11 +6,11 @@
 // game screen planning on it. The heavy ones run once with GL and once with
 // the vertex module's GL calls dropped (the game's own share). Then, at
 // 1920 x 1080 and 1280 x 720: planning on Grand Plains and on the worst
-// board with the mouse moving, the worst board resolving (the frame after a
-// step and the one after that), and the map selection hovering Grand
-// Plains. Every frame is swapped to the window, as the game's host does. A
-// table at the end gives ms per frame, frames per second and the ratio to the
-// floor.
+// board with the mouse moving, the worst board resolving (the frame of a
+// step and the one after it), the editor painting on the worst board, and
+// the map selection hovering Grand Plains. Every frame is swapped to the
+// window, as the game's host does. A table at the end gives ms per frame,
+// frames per second and the ratio to the floor.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -209,11 +209,10 @@ Wiggle wiggle_over(TestHost &host)
     return Wiggle{&host, hex_center(50, 50, game.hex_size, origin), hex_center(51, 50, game.hex_size, origin)};
 }
 
-// The editor painting zelks: every frame a move with the left button held
-// replaces the zelk under it, at the end of the 10,000-zelk list.
-void BM_EditorPainting100(benchmark::State &state, bool gl_dropped)
+// The editor's zelk brush on the full 100 x 100 map, the left button held
+// down on the first of the two hexes the mouse then goes between.
+Wiggle editor_painting_start(TestHost &host)
 {
-    TestHost host(full_hd());
     host.frame();
     AppState *app = host.app();
     board_prepare(app);
@@ -224,7 +223,15 @@ void BM_EditorPainting100(benchmark::State &state, bool gl_dropped)
     Wiggle wiggle = wiggle_over(host);
     host.mouse_down(wiggle.a.x, wiggle.a.y);
     host.frame(0);
-    measured_frames(state, host, gl_dropped, wiggle, [] {});
+    return wiggle;
+}
+
+// The editor painting zelks: every frame a move with the left button held
+// replaces the zelk under it, at the end of the 10,000-zelk list.
+void BM_EditorPainting100(benchmark::State &state, bool gl_dropped)
+{
+    TestHost host(full_hd());
+    measured_frames(state, host, gl_dropped, editor_painting_start(host), [] {});
 }
 
 // The same board on the game screen, planning, the mouse moving the same way.
@@ -296,24 +303,20 @@ void BM_PlanningWorst(benchmark::State &state, int width, int height, int notche
     measured_frames(state, host, false, wiggle_over(host), [] {});
 }
 
-// The worst board resolving: before every frame a step, two zelks of the
-// two players trading places. `after` frames go by untimed between the step
-// and the timed frame: 0 times the frame that draws the board anew, 1 the
-// frame after it.
-void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int notches, int after)
+// The worst board resolving, `change` making a step before every timed
+// frame. `after` frames go by untimed between the step and the timed frame:
+// 0 times the frame of the step, 1 the frame after it.
+template <typename Change>
+void resolution_frames(benchmark::State &state, TestHost &host, int notches, int after, Change change)
 {
-    TestHost host(sized(width, height, false));
     worst_planning(host, notches);
     Game *game = &host.app()->game;
     game->turn_state = TURN_RESOLVING;
     game->controlled_player = NO_PLAYER;
     host.frame(0);
-    auto step = [&state, &host, game, after] {
+    auto step = [&state, &host, game, after, &change] {
         state.PauseTiming();
-        Zelk *first = &game->zelks[0], *last = &game->zelks[game->zelk_count - 1];
-        HexPos pos = first->pos;
-        first->pos = last->pos;
-        last->pos = pos;
+        change(game);
         for (int i = 0; i < after; i++) {
             host.frame(0);
             host.swap();
@@ -322,6 +325,60 @@ void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int 
         state.ResumeTiming();
     };
     measured_frames(state, host, false, step, [] {});
+}
+
+// A step of two zelks of the two players trading places.
+void BM_ResolutionStepWorst(benchmark::State &state, int width, int height, int notches, int after)
+{
+    TestHost host(sized(width, height, false));
+    resolution_frames(state, host, notches, after, [](Game *game) {
+        Zelk *first = &game->zelks[0], *last = &game->zelks[game->zelk_count - 1];
+        HexPos pos = first->pos;
+        first->pos = last->pos;
+        last->pos = pos;
+    });
+}
+
+// An attack step of both players' full lists: the 100 zelks their attacks
+// strike die, or, every second step, come back.
+void BM_BattleStepWorst(benchmark::State &state, int width, int height, int after)
+{
+    TestHost host(sized(width, height, false));
+    std::vector<Zelk> dead;
+    resolution_frames(state, host, 0, after, [&dead](Game *game) {
+        if (!dead.empty()) {
+            for (const Zelk &z : dead)
+                game->zelks[game->zelk_count++] = z;
+            dead.clear();
+            return;
+        }
+        for (uint8_t p = 0; p < PLAYER_COUNT; p++)
+            for (uint32_t i = 0; i < game->action_counts[p]; i++) {
+                const Action &a = game->actions[p][i];
+                if (a.kind == ACTION_ATTACK && zelk_at(game, a.to)) {
+                    dead.push_back(*zelk_at(game, a.to));
+                    remove_zelk_at(game, a.to);
+                }
+            }
+    });
+}
+
+// The editor painting zelks on the worst board: the mouse, button held,
+// goes back and forth between two hexes and the player painted changes
+// every second frame, so that every frame puts a zelk of the other player on
+// a cell.
+void BM_PaintingWorst(benchmark::State &state, int width, int height)
+{
+    TestHost host(sized(width, height, false));
+    Wiggle wiggle = editor_painting_start(host);
+    AppState *app = host.app();
+    int moves = 0;
+    auto stroke = [app, &wiggle, &moves] {
+        if (moves++ % 2 == 0)
+            app->editor.zelk_player ^= 1;
+        wiggle();
+    };
+    measured_frames(state, host, false, stroke, [] {});
 }
 
 // The map selection with previews on, the mouse moving along Grand Plains' row.
@@ -355,6 +412,7 @@ void BM_MapSelectionGrandPlains(benchmark::State &state, int width, int height)
 AT_BOTH_SIZES(BM_PlanningGrandPlains);
 AT_BOTH_SIZES(BM_PlanningWorst, 0);
 AT_BOTH_SIZES(BM_MapSelectionGrandPlains);
+AT_BOTH_SIZES(BM_PaintingWorst);
 BENCHMARK_CAPTURE(BM_PlanningWorst, 1920x1080_zoomed_4, 1920, 1080, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 #define RESOLUTION_STEP(name, ...) \
     BENCHMARK_CAPTURE(BM_ResolutionStepWorst, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -364,6 +422,8 @@ RESOLUTION_STEP(1280x720_step, 1280, 720, 0, 0);
 RESOLUTION_STEP(1280x720_after_step, 1280, 720, 0, 1);
 RESOLUTION_STEP(1920x1080_zoomed_4_step, 1920, 1080, 4, 0);
 RESOLUTION_STEP(1920x1080_zoomed_4_after_step, 1920, 1080, 4, 1);
+BENCHMARK_CAPTURE(BM_BattleStepWorst, 1920x1080_step, 1920, 1080, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_BattleStepWorst, 1920x1080_after_step, 1920, 1080, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each heavy frame with GL, and with the vertex module's GL calls dropped.
 #define BENCHMARK_WITH_AND_WITHOUT_GL(function)                                                   \

@@ -260,6 +260,22 @@ TEST_F(Resolve, AnAttackOnlyTurnEndsOneIntervalAfterTheKill)
     EXPECT_EQ(game->turn_state, uint32_t(TURN_PLANNING));
 }
 
+// What the rules note of the board while a turn resolves lasts that turn: a
+// board changed between turns, as an editor or a new game changes it, is
+// resolved as it now is.
+TEST_F(Resolve, ABoardChangedBetweenTurnsResolvesAsItNowIs)
+{
+    set_up_game(game.get(), 8, 8, {{1, 1, 0}, {3, 3, 1}}, {move(1, 1, 1, 2)});
+    resolve_turn();
+    ASSERT_EQ(zelks_of(game.get()), (std::vector<Placed>{{1, 2, 0}, {3, 3, 1}}));
+    remove_zelk_at(game.get(), {1, 2});  // the other zelk moves into its slot
+    game->zelks[game->zelk_count++] = Zelk{{5, 5}, {}, 0, 0};
+    game->actions[0][game->action_counts[0]++] = move(5, 5, 5, 6);
+    game->actions[1][game->action_counts[1]++] = move(3, 3, 3, 4);
+    resolve_turn();
+    EXPECT_EQ(zelks_of(game.get()), (std::vector<Placed>{{3, 4, 1}, {5, 6, 0}}));
+}
+
 TEST_F(Resolve, MoveStepGivesBackTheScratchItTook)
 {
     scratch->top = 1000;

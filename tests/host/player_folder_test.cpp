@@ -86,11 +86,11 @@ protected:
 TEST_F(InstallTree, AnInstalledBinaryFindsItsDataAndABuiltOneDoesNot)
 {
     make_folders("prefix/games");
-    make_folders("prefix/share/zelks/assets");
-    make_folders("prefix/share/zelks/starting_maps");
+    make_folders("prefix/share/games/zelks/assets");
+    make_folders("prefix/share/games/zelks/starting_maps");
     make_folders("build/assets");
     make_folders("half/games");
-    make_folders("half/share/zelks/starting_maps");
+    make_folders("half/share/games/zelks/starting_maps");
     ASSERT_EQ(symlink(at("prefix/games").c_str(), at("linked").c_str()), 0);
 
     struct Case {
@@ -106,9 +106,9 @@ TEST_F(InstallTree, AnInstalledBinaryFindsItsDataAndABuiltOneDoesNot)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.binary);
         char data[HOST_PATH_SIZE] = "";
-        EXPECT_EQ(installed_data_folder(at(c.binary).c_str(), "../share/zelks", data, sizeof data), c.installed);
+        EXPECT_EQ(installed_data_folder(at(c.binary).c_str(), "../share/games/zelks", data, sizeof data), c.installed);
         if (c.installed) {
-            EXPECT_EQ(data, real("prefix/share/zelks"));
+            EXPECT_EQ(data, real("prefix/share/games/zelks"));
         }
     }
 }
@@ -153,8 +153,9 @@ TEST_F(PreparedFolder, AnUpgradeRepointsTheLinksAndKeepsThePlayersFiles)
     make_folders("home/.local/share/zelks/maps");
     ASSERT_TRUE(folder.write_file("home/.local/share/zelks/maps/Mine", "map"));
     ASSERT_TRUE(folder.write_file("home/.local/share/zelks/settings.txt", "fullscreen: 0\n"));
-    ASSERT_EQ(symlink("/old/prefix/share/zelks/assets", in_player("assets").c_str()), 0);
-    ASSERT_EQ(symlink("/old/prefix/share/zelks/starting_maps", in_player("starting_maps").c_str()), 0);
+    // where earlier versions kept the installed data
+    ASSERT_EQ(symlink("/usr/share/zelks/assets", in_player("assets").c_str()), 0);
+    ASSERT_EQ(symlink("/usr/share/zelks/starting_maps", in_player("starting_maps").c_str()), 0);
 
     ASSERT_TRUE(prepare()) << message;
     ASSERT_TRUE(prepare()) << message;  // and again, when nothing has changed
@@ -207,6 +208,45 @@ TEST_F(PreparedFolder, RefusesWithAReasonAndWritesNothingWhereItCannotGo)
         EXPECT_NE(access(at("missing").c_str(), F_OK), 0);
         EXPECT_NE(access(at("home/.local").c_str(), F_OK), 0);
     }
+}
+
+// Installed for oneself (a prefix of ~/.local), the data and the player's
+// folder are neighbours; an XDG_DATA_HOME that makes them one is refused
+// before anything of the player's can land among the installed files.
+TEST_F(InstallTree, APlayersFolderInsideTheInstalledDataIsRefused)
+{
+    make_folders("local/share/games/zelks/assets");
+    make_folders("local/share/games/zelks/starting_maps");
+    make_folders("home");
+    struct Case {
+        const char *xdg_data_home;
+        const char *player;
+    };
+    const Case cases[] = {
+        {"local/share/games", "local/share/games/zelks"},
+        {"local/share/games/zelks/assets", "local/share/games/zelks/assets/zelks"},
+    };
+    std::string data = at("local/share/games/zelks");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xdg_data_home);
+        PlayerFolder player;
+        char message[HOST_MESSAGE_SIZE] = "";
+        ASSERT_TRUE(player_folder_locate(at(c.xdg_data_home).c_str(), at("home").c_str(), &player, message,
+                                         sizeof message));
+        EXPECT_FALSE(player_folder_prepare(&player, data.c_str(), message, sizeof message));
+        EXPECT_EQ(message, "XDG_DATA_HOME puts your folder at " + at(c.player) +
+                               ", inside the game's installed data in " + data + ".");
+        EXPECT_EQ(link_target("local/share/games/zelks/assets/assets"), "");
+        EXPECT_EQ(link_target("local/share/games/zelks/starting_maps/starting_maps"), "");
+    }
+
+    // beside it, as the XDG data home of a ~/.local install puts it, is fine
+    PlayerFolder player;
+    char message[HOST_MESSAGE_SIZE] = "";
+    ASSERT_TRUE(player_folder_locate(at("local/share").c_str(), at("home").c_str(), &player, message,
+                                     sizeof message));
+    EXPECT_TRUE(player_folder_prepare(&player, data.c_str(), message, sizeof message)) << message;
+    EXPECT_EQ(link_target("local/share/zelks/assets"), data + "/assets");
 }
 
 }  // namespace

@@ -32,16 +32,19 @@ wmctrl -i -c "$window"
 wait_for_exit 0
 
 # failed start-ups show the message box and end with status -1, never a
-# crash: no video driver at all, and a driver without OpenGL
-SDL_VIDEODRIVER=nosuchdriver "$zelks" 2>"$work/stderr" >/dev/null &
-game_pid=$!
-wait_for_error_box
-wmctrl -i -c "$box"
-wait_for_exit 255
-message=$(cat "$work/stderr")
-[ "$message" = "Couldn't initialize SDL: nosuchdriver not available." ] || fail "message: $message"
-DISPLAY= SDL_VIDEODRIVER=dummy timeout "$WAIT_LIMIT" "$zelks" >/dev/null 2>&1
-status=$?
-[ "$status" = 255 ] || fail "no OpenGL: status $status, expected 255"
+# crash: no video driver at all, and no OpenGL library to be had (without a
+# display at all the game only says so: no_display_test.sh)
+failed_start_shows() {
+    env "$1" "$zelks" 2>"$work/stderr" >/dev/null &
+    game_pid=$!
+    wait_for_error_box
+    wmctrl -i -c "$box"
+    wait_for_exit 255
+    message=$(cat "$work/stderr")
+    [ "$message" = "$2" ] || fail "$1: message: $message"
+}
+failed_start_shows SDL_VIDEODRIVER=nosuchdriver "Couldn't initialize SDL: nosuchdriver not available."
+failed_start_shows SDL_OPENGL_LIBRARY=libnosuchgl.so \
+    "Failed loading libnosuchgl.so: libnosuchgl.so: cannot open shared object file: No such file or directory"
 
 echo PASS

@@ -55,6 +55,18 @@ expect_options "maps" 2 "" "zelks: unknown option 'maps'"$'\n'"$usage"
 expect_options "--help -x" 2 "" "zelks: unknown option '-x'"$'\n'"$usage"
 [ -z "$(find "$tree" -mindepth 2)" ] || fail "the options wrote $(find "$tree" -mindepth 2)"
 
+# Text that cannot be written is a failure, told on standard error:
+# expect_unwritten OPTION WHAT REASON REDIRECTION
+expect_unwritten() {
+    (cd "$tree/elsewhere" && eval "env HOME='$tree/home' '$zelks' $1 $4" 2>"$work/err")
+    status=$?
+    [ "$status" = 1 ] || fail "zelks $1 $4: status $status, expected 1"
+    [ "$(cat "$work/err")" = "zelks: couldn't write the $2: $3" ] || fail "zelks $1 $4 said: $(cat "$work/err")"
+}
+expect_unwritten --help usage "No space left on device" ">/dev/full"
+expect_unwritten --version version "No space left on device" ">/dev/full"
+expect_unwritten --version version "Bad file descriptor" ">&-"
+
 [ "$(id -u)" = 0 ] && denied="Read-only file system" || denied="Permission denied"
 : >"$tree/a-file"
 mkdir -p "$tree/unwritable" "$tree/existing/zelks"

@@ -3,14 +3,18 @@
 #   check_installed_tree ROOT PREFIX SOURCE_DIR
 # for a tree unpacked under ROOT ("" once really installed) that was
 # installed for PREFIX. It prints what is wrong and returns 1, or returns 0.
+# Only an install for real brings its uninstall script; a staged one is a
+# package's.
 
 icon_sizes="16 24 32 48 64 128 256"
 app_id=org.zelks.zelks
 
-# The files an install puts down, relative to the prefix, sorted.
+# The files an install puts down, relative to the prefix, sorted; with a
+# second argument, its uninstall script among them.
 expected_files() {
     local source_dir=$1 size name
     {
+        [ -n "${2:-}" ] && echo share/games/zelks/uninstall.sh
         echo games/zelks
         echo share/applications/$app_id.desktop
         echo share/metainfo/$app_id.metainfo.xml
@@ -19,7 +23,7 @@ expected_files() {
         echo share/doc/zelks/changelog.gz
         for size in $icon_sizes; do echo "share/icons/hicolor/${size}x$size/apps/zelks.png"; done
         for name in "$source_dir"/assets/* "$source_dir"/starting_maps/*; do
-            echo "share/zelks/${name#"$source_dir"/}"
+            echo "share/games/zelks/${name#"$source_dir"/}"
         done
     } | LC_ALL=C sort
 }
@@ -31,14 +35,16 @@ check_installed_tree() {
     local tree=$root$prefix
     local listed expected
     listed=$(cd "$tree" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
-    expected=$(expected_files "$source_dir")
+    local script=uninstall
+    [ -z "$root" ] || script=
+    expected=$(expected_files "$source_dir" $script)
     [ "$listed" = "$expected" ] ||
         tree_problem "files differ from the expected ones:
 $(diff <(echo "$expected") <(echo "$listed"))" || return 1
     [ -x "$tree/games/zelks" ] || tree_problem "games/zelks is not executable" || return 1
     for folder in assets starting_maps; do
-        diff -r "$source_dir/$folder" "$tree/share/zelks/$folder" >/dev/null ||
-            tree_problem "share/zelks/$folder differs from the sources" || return 1
+        diff -r "$source_dir/$folder" "$tree/share/games/zelks/$folder" >/dev/null ||
+            tree_problem "share/games/zelks/$folder differs from the sources" || return 1
     done
 
     local entry=$tree/share/applications/$app_id.desktop output
@@ -53,9 +59,10 @@ $(diff <(echo "$expected") <(echo "$listed"))" || return 1
             tree_problem "the ${size}x$size icon has another size" || return 1
     done
 
+    # not even a pedantic hint
     if command -v appstreamcli >/dev/null; then
-        output=$(appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" 2>&1) ||
-            tree_problem "appstreamcli validate: $output" || return 1
+        output=$(appstreamcli validate --no-net --pedantic "$tree/share/metainfo/$app_id.metainfo.xml" 2>&1) &&
+            ! grep -q '^[EWIP]: ' <<<"$output" || tree_problem "appstreamcli validate: $output" || return 1
     fi
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$tree/share/metainfo/$app_id.metainfo.xml" ||
         tree_problem "the metainfo does not launch $app_id.desktop" || return 1

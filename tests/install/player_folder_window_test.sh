@@ -7,7 +7,7 @@
 set -u
 source "$(dirname "$0")/../window_harness.sh" "$0" "$@" xdpyinfo
 
-data=$(cd "$(dirname "$zelks")/../share/zelks" && pwd) || fail "no installed data beside $zelks"
+data=$(cd "$(dirname "$zelks")/../share/games/zelks" && pwd) || fail "no installed data beside $zelks"
 home=$work/home
 player=$home/.local/share/zelks
 mkdir -p "$home" "$work/elsewhere"

@@ -77,7 +77,7 @@ protected:
 
 TEST_F(FileReplace, TheFolderIsSyncedAfterTheRename)
 {
-    ASSERT_EQ(file_replace("maps/duel", "new", 3), FILE_REPLACED);
+    ASSERT_EQ(file_replace("maps/duel", "new", 3), 0);
     const std::vector<std::string> map_calls = {"fsync maps/.duel.saving", "rename maps/duel", "fsync maps"};
     EXPECT_EQ(disk_calls, map_calls);
 
@@ -92,10 +92,10 @@ TEST_F(FileReplace, AFolderThatCannotBeSyncedIsAFailure)
 {
     const struct {
         int error;
-        FileReplaceResult want;
+        int want;
     } kCases[] = {
-        {EIO, FILE_WRITE_FAILED},
-        {EINVAL, FILE_REPLACED},  // a file system without folder syncs
+        {EIO, EIO},
+        {EINVAL, 0},  // a file system without folder syncs
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.error);

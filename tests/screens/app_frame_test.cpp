@@ -432,6 +432,26 @@ TEST(FrameFirst, AFirstFrameWithoutHeightLeavesTheSetUpForLater)
     EXPECT_FLOAT_EQ(host.app()->graphics.font.baked_height, 720);
 }
 
+// settings.txt that never ends or never opens: the first frame is drawn
+// all the same, with the default settings.
+TEST(FrameFirst, ASettingsFileThatNeverEndsLeavesTheDefaults)
+{
+    for (const OddFile &odd : ODD_FILES) {
+        SCOPED_TRACE(odd.name);
+        TestHost host;
+        ASSERT_TRUE(odd.make(host.folder().path("settings.txt").c_str()));
+        host.frame();
+        ASSERT_TRUE(host.app()->initialized);
+        const ::Settings &settings = host.app()->settings;
+        EXPECT_EQ(settings.fullscreen, 1);
+        EXPECT_EQ(settings.label_colors, 0);
+        EXPECT_EQ(settings.text_size, TEXT_SIZE_SMALL);
+        EXPECT_EQ(settings.show_previews, 1);
+        // the title banner of the main menu
+        EXPECT_GT(host.pixel_at(0.05f, 0.9f).b, 150);
+    }
+}
+
 TEST_F(Frame, StatusLineLivesTwoAndAHalfSeconds)
 {
     show_status(app(), STATUS_RED, "Out of %s.", "points");

@@ -298,7 +298,7 @@ void zoomed_out_at_the_corner(Session &s)
 }
 
 // Every cell a tile and a zelk, both players' lists full; then zoomed in
-// until the labels show.
+// until the labels just show, where a step swaps two zelks and kills one.
 void worst_board(Session &s)
 {
     AppState *app = s.app();
@@ -316,6 +316,12 @@ void worst_board(Session &s)
     s.frame();
     hover(s, 50, 50);
     hover(s, 51, 51);
+    ASSERT_GT(label_pixels(&app->graphics, app->game.hex_size), 0);
+    Zelk *a = zelk_at(&app->game, HexPos{49, 50}), *b = zelk_at(&app->game, HexPos{50, 50});
+    ASSERT_TRUE(a && b);
+    std::swap(a->pos, b->pos);
+    remove_zelk_at(&app->game, HexPos{50, 51});
+    s.frames(3);
 }
 
 void game_over(Session &s)
@@ -437,6 +443,87 @@ void editor_painting(Session &s)
     hover(s, under.x + 1, under.y);
 }
 
+// A 12 x 10 board, every cell a tile, a few rocks, labels on, with hexes
+// large enough for the labels: the players' plans move a zelk into an empty
+// cell beside others, swap two zelks, walk a chain, kill one zelk and kill
+// two that strike each other. Every step is shown for four frames.
+void moves_kills_and_swaps(Session &s)
+{
+    AppState *app = s.app();
+    Game *game = s.game();
+    game_init_default(game);
+    game->width = 12;
+    game->height = 10;
+    memset(game->tiles, 1, 120);
+    game->objects[2 * 12 + 6] = game->objects[6 * 12 + 3] = 1;
+    game->zelk_count = 0;
+    const struct {
+        uint16_t x, y;
+        uint8_t player;
+    } zelks[] = {{3, 3, 0}, {3, 4, 1}, {5, 2, 0}, {5, 3, 0}, {7, 5, 0}, {7, 6, 1}, {9, 2, 0}, {9, 3, 1},
+                 {2, 6, 0}, {4, 6, 1}, {3, 7, 1}, {6, 3, 1}, {4, 2, 1}};
+    for (const auto &z : zelks)
+        game->zelks[game->zelk_count++] = Zelk{{z.x, z.y}, {}, z.player, 0};
+    const Action plans[PLAYER_COUNT][5] = {
+        {{ACTION_MOVE, {3, 3}, {3, 4}}, {ACTION_MOVE, {5, 3}, {5, 4}}, {ACTION_MOVE, {5, 2}, {5, 3}},
+         {ACTION_ATTACK, {7, 5}, {7, 6}}, {ACTION_ATTACK, {9, 2}, {9, 3}}},
+        {{ACTION_MOVE, {3, 4}, {3, 3}}, {ACTION_ATTACK, {9, 3}, {9, 2}}, {ACTION_MOVE, {3, 7}, {3, 6}},
+         {ACTION_MOVE, {6, 3}, {6, 4}}, {ACTION_NONE, {}, {}}},
+    };
+    for (uint8_t p = 0; p < PLAYER_COUNT; p++)
+        for (const Action &a : plans[p])
+            if (a.kind != ACTION_NONE)
+                game->actions[p][game->action_counts[p]++] = a;
+    game->mode = MODE_HOT_SEAT;
+    game->turn_points = game->points = 500;
+    app->settings.label_colors = 1;
+    app->screen = SCREEN_GAME;
+    s.host().move(0.01f, 0.95f);
+    s.frame();
+    hover(s, 4, 3);
+    game->controlled_player = NO_PLAYER;
+    game->turn_state = TURN_RESOLVING;
+    s.frames(12, 0.25);
+    hover(s, 3, 3);
+    s.frames(8, 0.25);
+}
+
+// The editor on the worst board, zoomed in until the labels show: a row of
+// zelks painted over with the other player's, tiles erased under zelks and
+// one put back.
+void editor_painting_worst_board(Session &s)
+{
+    AppState *app = s.app();
+    editor_start(app);
+    worst_board_fill(&app->game);
+    app->settings.label_colors = 1;
+    app->screen = SCREEN_EDITOR;
+    s.frame();
+    s.host().move(app->graphics.aspect / 2, 0.5f);
+    for (int i = 0; i < 7; i++)
+        s.host().wheel(1);
+    s.frame();
+    const Game *game = s.game();
+    HexPos at = hex_at_point({app->graphics.aspect / 2, 0.5f}, game->hex_size, {game->view_x, game->view_y});
+    s.host().press(KEY_1);  // Player 1 over Player 2's half
+    s.frame();
+    Vec2 p = hex_point(game, at.x, at.y);
+    s.host().mouse_down(p.x, p.y);
+    s.frame();
+    for (int i = 1; i < 4; i++) {
+        p = hex_point(game, at.x + i, at.y);
+        s.host().move(p.x, p.y);
+        s.frame();
+    }
+    s.host().mouse_up(p.x, p.y);
+    s.frame();
+    s.host().press(KEY_T);
+    click_cell(s, HexPos{uint16_t(at.x + 1), uint16_t(at.y + 1)}, MOUSE_RIGHT);
+    click_cell(s, HexPos{uint16_t(at.x + 2), uint16_t(at.y)}, MOUSE_RIGHT);
+    click_cell(s, HexPos{uint16_t(at.x + 1), uint16_t(at.y + 1)});
+    s.frames(2);
+}
+
 // The Open prompt's list over the editor, its preview over both.
 void editor_open_prompt(Session &s)
 {
@@ -523,6 +610,7 @@ const Scene kScenes[] = {
     {"TextSizeChanged", text_size_changed},
     {"WindowResized", window_resized},
     {"ResolutionSteps", resolution_steps},
+    {"MovesKillsAndSwaps", moves_kills_and_swaps},
     {"ZoomedAndPanned", zoomed_and_panned},
     {"ZoomedOutAtTheCorner", zoomed_out_at_the_corner},
     {"WorstBoard", worst_board},
@@ -530,6 +618,7 @@ const Scene kScenes[] = {
     {"TextureLost", texture_lost},
     {"Menus", menus},
     {"EditorPainting", editor_painting},
+    {"EditorPaintingWorstBoard", editor_painting_worst_board},
     {"EditorOpenPrompt", editor_open_prompt},
     {"MapSelection", [](Session &s) { map_selection(s, false); }},
     {"MapSelectionScrolled", [](Session &s) { map_selection(s, true); }},
@@ -610,6 +699,56 @@ TEST(KeptPicturesRefused, EveryBoardDrawnInFullWithOneLineSaid)
         said = testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(lines_containing(said, "Drawing every board in full"), 1u) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// Vertices the next frame hands to GL.
+size_t vertices_of_frame(TestHost &host)
+{
+    gl_spy_record();
+    host.frame();
+    gl_spy_stop();
+    return gl_spy().vertices.size();
+}
+
+// A step that moves two zelks, or a stroke of the editor's brush, draws again
+// only the hexes it changed: a small part of what the worst board drawn in
+// full hands to GL. The pictures themselves are held to the plain path by
+// the scenes above.
+TEST(KeptPicturesMended, AFewChangedCellsDrawOnlyAroundThem)
+{
+    TestHost host;
+    host.frame();
+    AppState *app = host.app();
+    worst_board_fill(&app->game);
+    app->settings.label_colors = 1;
+    app->screen = SCREEN_GAME;
+    host.move(0.01f, 0.95f);
+    host.frames(3);
+    Game *game = &app->game;
+    app->graphics.caches.plain = 1;
+    size_t full = vertices_of_frame(host);
+    app->graphics.caches.plain = 0;
+    host.frames(3);
+
+    // two zelks of the two players trade places, as a step that swaps them
+    Zelk *first = &game->zelks[0], *last = &game->zelks[game->zelk_count - 1];
+    HexPos pos = first->pos;
+    first->pos = last->pos;
+    last->pos = pos;
+    size_t step = vertices_of_frame(host);
+    size_t after = vertices_of_frame(host);
+    // a cell emptied, and a tile taken away
+    remove_zelk_at(game, HexPos{50, 50});
+    game->tiles[51 * 100 + 20] = 0;
+    size_t stroke = vertices_of_frame(host);
+
+    EXPECT_GT(full, size_t(100000));
+    for (size_t drawn : {step, after, stroke})
+        EXPECT_LT(drawn * 50, full) << drawn << " vertices against " << full << " for the whole board";
 }
 
 }  // namespace

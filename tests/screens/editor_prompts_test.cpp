@@ -1,6 +1,10 @@
 // The map editor's prompts: saving, opening, a new map, and what a failed
 // open or save must leave alone.
+#include <errno.h>
+#include <sched.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "tests/screens/editor_fixture.h"
@@ -307,6 +311,79 @@ TEST_F(EditorPrompts, ASaveThatCannotFitKeepsTheOldFile)
     EXPECT_EQ(app()->screen, SCREEN_EDITOR);
     EXPECT_TRUE(editor()->unsaved_changes);
     EXPECT_EQ(game()->zelk_count, uint32_t(MAX_ZELKS));
+}
+
+// A small file system of the test's own over maps/, in a mount namespace
+// of its own, so that nothing outside the test sees it; gone again with
+// the object, before the test's folder is removed.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string &at) : at_(at)
+    {
+        mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount("zelks-test", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Writes a file until no byte more fits.
+    void fill(const char *path) const
+    {
+        FILE *file = fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        char block[4096] = {0};
+        for (int i = 0; i < 64 && fwrite(block, 1, sizeof block, file) == sizeof block && fflush(file) == 0; i++) {
+        }
+        fclose(file);
+    }
+    bool make_read_only() const
+    {
+        return mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
+
+private:
+    std::string at_;
+    bool mounted_;
+};
+
+// A save on a full disk or a read-only one says why, with the map's name,
+// and leaves the map that was saved before as it was.
+TEST_F(EditorPrompts, ASaveThatTheDiskRefusesSaysWhyAndKeepsTheOldFile)
+{
+    SmallDisk disk(host.folder().path("maps"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs root: " << strerror(errno);
+    save_as("Big");
+    ASSERT_EQ(app()->screen, SCREEN_EDITOR) << app()->error.text;
+    std::string before = file("Big");
+
+    struct Case {
+        const char *name;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"full", "Couldn't save Big: no space left on the disk."},
+        {"read-only", "Couldn't save Big: the disk is read-only."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (strcmp(c.name, "full") == 0)
+            disk.fill(host.folder().path("maps/filler").c_str());
+        else
+            ASSERT_TRUE(disk.make_read_only()) << strerror(errno);
+        paint();
+        chord(KEY_S);
+        EXPECT_EQ(app()->screen, SCREEN_ERROR);
+        EXPECT_STREQ(app()->error.text, c.message);
+        EXPECT_EQ(file("Big"), before);
+        EXPECT_FALSE(exists(".Big.saving"));
+        escape();
+        EXPECT_EQ(app()->screen, SCREEN_EDITOR);
+        EXPECT_TRUE(editor()->unsaved_changes);
+    }
 }
 
 TEST_F(EditorPrompts, EscapeClosesThePromptAndTheToolThenTheToolThenTheEditor)

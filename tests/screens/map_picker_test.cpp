@@ -4,9 +4,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -214,6 +217,51 @@ TEST_F(Picker, NothingToList)
     for (float x = app()->graphics.aspect / 2 - 0.1f; x < app()->graphics.aspect / 2 + 0.1f; x += 0.002f)
         lit |= host.pixel_at(x, top()).r > 60;
     EXPECT_TRUE(lit);
+}
+
+// A maps/ that cannot be listed says why on the map selection screen, where
+// "No results." would stand. Root reads any folder, so a root test reads
+// with the file system rights of nobody, the working folder open to all.
+TEST_F(Picker, AMapsFolderThatCannotBeListedSaysWhy)
+{
+    struct Case {
+        const char *name;
+        void (*make)(const TempFolder &folder);
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"a file", [](const TempFolder &f) { ASSERT_TRUE(f.write_file("maps", "not a folder")); },
+         "Couldn't list the maps: maps is a file, not a folder."},
+        {"a dangling link", [](const TempFolder &f) { ASSERT_EQ(symlink("/nowhere/maps", f.path("maps").c_str()), 0); },
+         "Couldn't list the maps: maps is a link to /nowhere/maps, which leads nowhere."},
+        {"unreadable",
+         [](const TempFolder &f) { ASSERT_EQ(mkdir(f.path("maps").c_str(), 0), 0); },
+         "Couldn't list the maps: permission denied."},
+        {"missing", [](const TempFolder &) {}, "Couldn't list the maps: there is no maps folder."},
+    };
+    host.move(0.01f, 0.01f);
+    ASSERT_EQ(chmod(host.folder().path().c_str(), 0755), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(host.folder().path("maps"));
+        c.make(host.folder());
+        app()->screen = SCREEN_SELECT_MAP;
+        unsigned previous_fsuid = unsigned(setfsuid(uid_t(geteuid() == 0 ? 65534 : -1)));
+        host.frame();
+        setfsuid(previous_fsuid);
+        EXPECT_STREQ(app()->picker.listing.problem, c.problem);
+        EXPECT_EQ(app()->picker.listing.count, 0);
+        bool lit = false;
+        for (float x = app()->graphics.aspect / 2 - 0.3f; x < app()->graphics.aspect / 2 + 0.3f; x += 0.002f)
+            lit |= host.pixel_at(x, top()).r > 60;
+        EXPECT_TRUE(lit);
+    }
+
+    // listed again, the folder says nothing more
+    std::filesystem::remove_all(host.folder().path("maps"));
+    ASSERT_EQ(mkdir(host.folder().path("maps").c_str(), 0777), 0);
+    host.frame();
+    EXPECT_STREQ(app()->picker.listing.problem, "");
 }
 
 TEST_F(Picker, PreviewOnlyWithTheSetting)

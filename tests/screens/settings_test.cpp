@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -66,6 +68,34 @@ TEST_F(Settings, ReadsLeniently)
         EXPECT_EQ(settings.show_previews, c.show_previews);
         // reading never rewrites an existing file
         EXPECT_EQ(file(), c.content);
+    }
+}
+
+// Only the first 64 KiB of a file the game never wrote is read.
+TEST_F(Settings, AHugeFileIsReadOnlyAsFarAsTheBound)
+{
+    std::string junk(65536 - 14, '#');  // one line, broken into pieces, just short of the bound
+    ASSERT_TRUE(folder.write_file("settings.txt", "previews: 0\n" + junk + "\nfullscreen: 0\n" +
+                                                  std::string(1 << 20, 'x') + "\nlabel zelks: 1\n"));
+    settings_load(&settings);
+    EXPECT_EQ(settings.show_previews, 0);
+    EXPECT_EQ(settings.fullscreen, 0);
+    EXPECT_EQ(settings.label_colors, 0);
+}
+
+// What is no regular file counts as unreadable: the defaults, and a settings
+// file in its place, never a wait for a FIFO's writer or an endless read.
+TEST_F(Settings, NoRegularFileGivesTheDefaultsAndIsReplaced)
+{
+    for (const OddFile &odd : ODD_FILES) {
+        SCOPED_TRACE(odd.name);
+        remove(folder.path("settings.txt").c_str());
+        ASSERT_TRUE(odd.make(folder.path("settings.txt").c_str()));
+        settings = {};
+        settings_load(&settings);
+        EXPECT_EQ(settings.fullscreen, 1);
+        EXPECT_EQ(settings.show_previews, 1);
+        EXPECT_EQ(file(), "fullscreen: 1\nlabel zelks: 0\ntext size: 0\npreviews: 1\n");
     }
 }
 

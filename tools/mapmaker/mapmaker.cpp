@@ -252,7 +252,7 @@ int main(int argc, char **argv)
         fail(source, std::string("the game refuses it: ") + reader.message);
 
     std::string path = std::string(argv[2]) + "/" + description.name;
-    if (file_replace(path.c_str(), bytes.data(), writer_length(&writer)) != FILE_REPLACED)
+    if (file_replace(path.c_str(), bytes.data(), writer_length(&writer)) != 0)
         fail(source, "cannot write " + path);
     printf("%s: %dx%d, %u zelks, %llu bytes\n", description.name.c_str(), grid.width(), grid.height(),
            game->zelk_count, (unsigned long long)writer_length(&writer));
