@@ -131,9 +131,12 @@ TEST_F(Handshake, RefusedJoinersLeaveTheHostWaitingForTheNext)
         SCOPED_TRACE(c.name);
         wire = FakeWire();
         host_start(app.get(), &services, "Duel");
+        // the capture's file goes whatever the hello does
         testing::internal::CaptureStdout();
-        ASSERT_NO_FATAL_FAILURE(joiner_says(c.hello));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+        joiner_says(c.hello);
+        std::string console = testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(console, c.console);
         EXPECT_EQ(app->screen, SCREEN_HOST);
         EXPECT_EQ(app->net.host_step, HOST_WAIT_PEER);
         EXPECT_EQ(wire.server.sent, c.answer);

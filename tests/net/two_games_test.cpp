@@ -164,10 +164,13 @@ TEST_F(TwoGames, AnOlderVersionIsRefusedAndTheHostKeepsWaiting)
     ASSERT_TRUE(ticks_until([&] { return joiner()->net.connect_step == CONNECT_SEND_HELLO; }));
     ASSERT_TRUE(joiner()->link.sending);
     joiner()->link.send_buffer[MESSAGE_PREFIX_SIZE + 2] = 2;
+    // the capture's file goes whatever the wait comes to
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(ticks_until([&] { return joiner()->screen == SCREEN_ERROR; }));
+    bool refused = ticks_until([&] { return joiner()->screen == SCREEN_ERROR; });
     tick();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Version mismatch. They've got 2, but we've got 3.\n");
+    std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(console, "Version mismatch. They've got 2, but we've got 3.\n");
     EXPECT_STREQ(joiner()->error.text, "You have incompatible versions of the game.");
     EXPECT_EQ(joiner()->error.return_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(host()->screen, SCREEN_HOST);
